@@ -1,0 +1,56 @@
+// The main menu and the way back to it.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/screens.h"
+#include "bank/bank.h"
+#include "kit/scroll.h"
+#include "kit/wind_rez.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr std::array<const char*, 5> kMainMenuItems = {
+    "(1@) - CREATE A NEW BANK LISTING", "(2@) - MODIFY AN EXISTING BANK LISTING",
+    "(3@) - PRINT A BANK LISTING",      "(4@) - INTRODUCTION",
+    "(5@) - EXIT",
+};
+
+}  // namespace
+
+Screen ReturnToMainMenu() {
+  kit::Video().clear(1);
+  for (int window = 1; window <= 10; ++window) kit::CLOSWIND(window, 1);
+  ClearBankRow(CurrentBank().bankNumber);
+  DrawBackground();
+  return Screen::MainMenu;
+}
+
+Screen RunMainMenu() {
+  std::vector<std::string> items(kMainMenuItems.size() + 1);
+  for (std::size_t i = 0; i < kMainMenuItems.size(); ++i) items[i + 1] = kMainMenuItems[i];
+  kit::MAKEWIND(4, "@MAIN MENU", 10, 21, 41, 9, 113, 112);
+  std::string type = "S";
+  int choice = 1;
+  kit::SCRLWIND(items, static_cast<int>(kMainMenuItems.size()), type, choice, 116);
+  switch (choice) {
+    case 1:
+      return Screen::BankDescription;
+    case 2:
+      return Screen::OpenDialog;
+    case 3:
+      Flags().printOnly = "YES";
+      return Screen::OpenDialog;
+    case 4:
+      return Screen::Introduction;
+    case 5:
+      return Screen::Exit;
+    default:
+      // Esc never leaves the program: the menu is drawn again.
+      kit::CLOSWIND(4, 1);
+      return Screen::MainMenu;
+  }
+}
+
+}  // namespace kelvaro

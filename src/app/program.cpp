@@ -1,0 +1,72 @@
+#include "app/program.h"
+
+#include "app/screens.h"
+#include "bank/bank.h"
+#include "kit/state.h"
+#include "kit/winderr.h"
+
+namespace kelvaro {
+namespace {
+
+// Runs one screen; it returns the screen that follows.
+Screen Run(Screen screen) {
+  switch (screen) {
+    case Screen::ReturnToMainMenu:
+      return ReturnToMainMenu();
+    case Screen::MainMenu:
+      return RunMainMenu();
+    case Screen::Introduction:
+      return ShowIntroduction();
+    case Screen::BankDescription:
+      return RunBankDescription();
+    case Screen::ChannelEntry:
+      return RunChannelEntry();
+    case Screen::UtilityMenu:
+      return RunUtilityMenu();
+    case Screen::SaveDialog:
+      return RunSaveDialog();
+    case Screen::OpenDialog:
+      return RunOpenDialog();
+    case Screen::EditChannels:
+      return EditChannels();
+    case Screen::PrintBank:
+      return PrintBank();
+    case Screen::ViewBank:
+      return ViewBank();
+    case Screen::Exit:
+      return ExitProgram();
+  }
+  return Screen::MainMenu;
+}
+
+}  // namespace
+
+ProgramEnd RunProgram(Platform& platform) {
+  kit::AttachPlatform(platform);
+  ResetBankState();
+  try {
+    Screen next = Screen::ReturnToMainMenu;
+    // Disk and printer faults end up here from the very start.
+    try {
+      next = ShowTitleScreen();
+    } catch (const Fault& fault) {
+      next = HandleFault(fault);
+    }
+    while (next != Screen::Exit) {
+      try {
+        next = Run(next);
+      } catch (const Fault& fault) {
+        next = HandleFault(fault);
+      }
+    }
+    ExitProgram();
+    platform.present();
+    return ProgramEnd{0, "Thank you for using KELVARO\n", ""};
+  } catch (const kit::KitFault& fault) {
+    return ProgramEnd{1, "", fault.line};
+  } catch (const InputEnded&) {
+    return ProgramEnd{0, "", ""};
+  }
+}
+
+}  // namespace kelvaro

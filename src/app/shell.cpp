@@ -1,0 +1,89 @@
+// Start-up's title screen, the background every menu stands on, and the exit.
+#include <string>
+
+#include "app/screens.h"
+#include "kit/screen.h"
+#include "kit/wind_rez.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr Attribute kBlueOnBlack = 1;
+
+std::string Repeat(unsigned char character, int count) {
+  return std::string(static_cast<std::size_t>(count), static_cast<char>(character));
+}
+
+void ClearScreen(Attribute attribute) { kit::Video().clear(attribute); }
+
+// The hand-held scanner beside the title card, written straight onto the screen.
+void DrawScanner() {
+  constexpr Attribute kLightGrey = 7;
+  constexpr Attribute kRed = 4;
+  constexpr Attribute kMagenta = 5;
+  constexpr Attribute kDarkGrey = 8;
+  constexpr Attribute kBlue = 1;
+  for (int row = 2; row <= 5; ++row) kit::TEXTAT("\xB3 \xB3", row, 68, kLightGrey);
+  kit::TEXTAT(Repeat(223, 2), 10, 69, kRed);
+  kit::TEXTAT("\xC9" + Repeat(205, 15) + "\xBB", 7, 55, kMagenta);
+  kit::TEXTAT("\xBA" + Repeat(' ', 15) + "\xBA", 8, 55, kMagenta);
+  kit::TEXTAT("\xC8" + Repeat(205, 15) + "\xBC", 9, 55, kMagenta);
+  kit::TEXTAT("154.1350", 8, 61, kDarkGrey);
+  for (int row : {11, 13, 15, 17}) {
+    for (int column : {55, 61, 67}) {
+      kit::TEXTAT("\xDA" + Repeat(196, 3) + "\xBF", row, column, kBlue);
+      kit::TEXTAT("\xC0" + Repeat(196, 3) + "\xD9", row + 1, column, kBlue);
+    }
+  }
+  kit::TEXTAT(Repeat(205, 13), 20, 57, kDarkGrey);
+  kit::TEXTAT(Repeat(205, 13), 21, 57, kDarkGrey);
+}
+
+}  // namespace
+
+Screen ShowTitleScreen() {
+  ClearScreen(kBlueOnBlack);
+  for (int row = 1; row <= 23; ++row) kit::TEXTAT(Repeat(176, 80), row, 1, kBlueOnBlack);
+  kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
+  kit::MAKEWIND(19, "", 3, 5, 35, 16, 113, 11);
+  kit::COLRWIND(113);
+  kit::PRINTW("K E L V A R O", 2, 11);
+  kit::COLRWIND(112);
+  kit::PRINTW(Repeat(196, 33), 5, 1);
+  kit::COLRWIND(121);
+  kit::PRINTW("Version 1.0", 6, 12);
+  kit::MAKEWIND(18, "", 6, 53, 21, 17, 7, 1);
+  DrawScanner();
+  kit::GETANS("Press RETURN to continue", "", 21, 11, 14, 0);
+  kit::CLOSWIND(19, 1);
+  ClearScreen(kBlueOnBlack);
+  return Screen::ReturnToMainMenu;
+}
+
+void DrawBackground() {
+  kit::CLOSWIND(1, 1);
+  kit::CLOSWIND(2, 1);
+  kit::CLOSWIND(3, 1);
+  kit::MAKEWIND(1, "", 1, 1, 80, 6, 4, 1);
+  kit::COLRWIND(4);
+  for (int row = 1; row <= 4; ++row) kit::PRINTW(Repeat(177, 78), row, 1);
+  kit::COLRWIND(14);
+  kit::PRINTW("KELVARO", 2, 35);
+  kit::MAKEWIND(2, "", 7, 1, 80, 16, 30, 1);
+  kit::COLRWIND(30);
+  for (int row = 1; row <= 14; ++row) kit::PRINTW(Repeat(176, 78), row, 1);
+  kit::MAKEWIND(3, "", 23, 1, 80, 3, 14, 1);
+  kit::COLRWIND(1);
+  kit::PRINTW(Repeat(219, 78), 1, 1);
+}
+
+Screen ExitProgram() {
+  ClearScreen(kBlueOnBlack);
+  kit::TEXTAT("Thank you for using KELVARO", 1, 1, kBlueOnBlack);
+  kit::Video().cursorRow = 2;
+  kit::Video().cursorColumn = 1;
+  kit::Video().cursorShape = CursorShape::Hidden;
+  return Screen::Exit;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,113 @@
+#include "kit/dirwind.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "kit/state.h"
+
+namespace kelvaro::kit {
+namespace {
+
+constexpr int kDetailMaskAbove = attr::kOrdinary;
+constexpr int kKeptBits = attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kVolume |
+                          attr::kDirectory | attr::kArchive;
+// The file system puts a full stop after the eighth character of a volume label.
+constexpr std::size_t kVolumeStopPosition = 8;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A bare drive or directory lists all its entries.
+std::string SearchPattern(const std::string& mask) {
+  if (mask.empty()) return "*.*";
+  char last = mask.back();
+  if (last == ':' || last == '\\' || last == '/') return mask + "*.*";
+  return mask;
+}
+
+std::string EntryName(const DirectoryEntry& entry, int value) {
+  std::string name = entry.name;
+  if ((value & attr::kVolume) != 0 && name.size() > kVolumeStopPosition + 1) {
+    name.erase(kVolumeStopPosition, 1);
+  }
+  return name;
+}
+
+}  // namespace
+
+int LetterMask(const std::string& letters) {
+  constexpr std::string_view known(kAttributeLetters);
+  int mask = 0;
+  for (char letter : letters) {
+    std::size_t bit = known.find(Upper(letter));
+    if (bit != std::string_view::npos) mask |= 1 << bit;
+  }
+  return mask;
+}
+
+int AttributeValue(int attributeByte) {
+  int value = attributeByte & kKeptBits;
+  if (value == 0) return attr::kOrdinary;
+  if (value == (attr::kVolume | attr::kArchive)) return attr::kVolume;
+  return value;
+}
+
+std::string DirectoryDate(int year, int month, int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", std::clamp(month, 0, 99),
+                std::clamp(day, 0, 99), std::clamp(year, 0, 9999));
+  return text;
+}
+
+std::string DirectoryTime(int hour, int minute) {
+  hour = std::clamp(hour, 0, 23);
+  char half = hour < 12 ? 'a' : 'p';
+  int shown = hour % 12 == 0 ? 12 : hour % 12;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d%c", shown, std::clamp(minute, 0, 59), half);
+  return text;
+}
+
+void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameTable& names,
+             DetailTable& details) {
+  count = 0;
+  for (char& letter : attributes) letter = Upper(letter);
+  const int letterMask = LetterMask(attributes);
+  const std::string pattern = SearchPattern(mask);
+  auto taken = [letterMask](const DirectoryEntry& entry) {
+    return (AttributeValue(entry.attribute) & letterMask) != 0;
+  };
+
+  for (const DirectoryEntry& entry : Host().listDirectory(pattern)) {
+    if (taken(entry)) ++count;
+  }
+
+  const bool withDetails = letterMask > kDetailMaskAbove;
+  const int room = count;
+  names.assign(static_cast<std::size_t>(room) + 1, std::string());
+  if (withDetails) details.assign(static_cast<std::size_t>(room) + 1, DirectoryDetail{});
+  count = 0;
+
+  // The directory may have grown since the first pass: the tables keep the size they were made
+  // with, and what does not fit is left out.
+  for (const DirectoryEntry& entry : Host().listDirectory(pattern)) {
+    if (!taken(entry)) continue;
+    if (count == room) break;
+    ++count;
+    const int value = AttributeValue(entry.attribute);
+    names[count] = EntryName(entry, value);
+    if (withDetails) {
+      details[count] = DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
+                                       DirectoryTime(entry.hour, entry.minute), value};
+    }
+  }
+  names.resize(static_cast<std::size_t>(count) + 1);
+  if (withDetails) details.resize(static_cast<std::size_t>(count) + 1);
+}
+
+void GETPATH(std::string& path) {
+  path = Host().currentPath();
+  if (!path.empty() && path.back() != '\\') path += '\\';
+}
+
+}  // namespace kelvaro::kit

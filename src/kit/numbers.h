@@ -1,0 +1,44 @@
+// Number texts as the whole program shows, prints and files them: plain integer and real
+// texts, "#" and backslash patterns, the numeric value of a typed text, and rounding.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+// A blank (or a minus sign) and the digits: 12 gives " 12", -3 gives "-3".
+std::string IntegerText(long value);
+
+// A single-precision real with at most 7 significant digits, rounded (halves away from
+// zero), a blank or a minus sign in front, no trailing zeros, no point for a whole number
+// and no zero before the point: 154.135 gives " 154.135", 150 " 150", 0.5 " .5",
+// -0.25 "-.25". Values from 0.01 up to (not including) 10 000 000 are written out in full;
+// smaller and larger ones take an exponent of at least two digits: " 1.5E+08", " 5E-03".
+// An infinity is written as the largest real, a NaN as " 0".
+std::string RealText(float value);
+
+// A "#" pattern with an optional point ("##", "####", "####.###"): the value rounded to the
+// pattern's decimals (halves away from zero) and right-aligned in the pattern's width. A
+// zero before the point is written when there is room for it. A value too wide for the
+// pattern is written in full with "%" in front: "##" and 123 give "%123".
+std::string FormatNumber(std::string_view pattern, double value);
+
+// The backslash pattern of k blanks: the first k + 2 characters of the text, padded with
+// blanks to k + 2.
+std::string FormatText(int blanks, std::string_view text);
+
+// Blanks are ignored; the longest leading decimal number (sign, digits, one point, an
+// exponent with E or D) is read; a text without one is 0. Always finite: a number beyond
+// the range of a double gives the largest double of its sign.
+double NumericValue(std::string_view text);
+
+// Nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4). NaN gives 0;
+// values beyond the range of long give its nearest end.
+long RoundHalfEven(double value);
+
+// The single-precision real nearest to a value, held within the finite range (NaN gives 0),
+// so no value typed or read can make an infinity.
+float ToSingle(double value);
+
+}  // namespace kelvaro

@@ -1,0 +1,92 @@
+// The kit's one shared state: the window table, the active frame, the settings, the save
+// areas and the platform the kit draws on. All kit routines work on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/interface.h"
+
+namespace kelvaro::kit {
+
+constexpr int kWindowCount = 23;  // window numbers 0 to 22
+constexpr int kPromptWindow = 21;
+constexpr int kSavedArea = 1000;  // base attribute of an area registered by SAVEWIND
+
+struct WindowEntry {
+  std::uint8_t top = 0;  // 0 = free
+  std::uint8_t left = 0;
+  std::uint8_t width = 0;
+  std::uint8_t rows = 0;
+  std::uint8_t textAttribute = 0;
+  std::uint16_t baseAttribute = 0;
+  std::uint8_t borderCode = 0;
+  std::uint8_t shadow = 0;
+};
+
+struct KitSettings {
+  bool initialised = false;
+  int snowFree = 0;
+  int soundMode = 0;
+  int shadowAttribute = 7;
+  int hotKeyContrast = 0;
+  char decimalCharacter = '.';
+  int positionMarker = 0;
+  int dateFormat = 0;
+  int mouseMode = 1;
+};
+
+// The active window's frame as text coordinates use it (shadow removed, title bar skipped).
+struct ActiveFrame {
+  int window = -1;  // -1 = no active window
+  int top = 0;
+  int left = 0;
+  int width = 0;
+  int rows = 0;
+  int textAttribute = 0;
+  int baseAttribute = 0;
+  int borderCode = 0;
+};
+
+// Caller contexts.
+constexpr int kContextNormal = 0;
+constexpr int kContextInputScreen = 3;
+constexpr int kContextGetAnswer = 4;
+
+struct MouseState {
+  bool present = false;
+  bool resetDone = false;
+  KeyCode leftButtonKey = key::kEnter;
+  KeyCode rightButtonKey = key::kEscape;
+  bool moved = false;  // the last key came from the mouse
+  bool buttonHeld = false;
+};
+
+struct KitState {
+  std::array<WindowEntry, kWindowCount> table{};
+  std::array<std::vector<Cell>, kWindowCount> saveAreas{};
+  ActiveFrame active;
+  KitSettings settings;
+  MouseState mouse;
+  int status = 0;    // 0 idle, 1 drawing, 2 prompt without frame, 3 shadow, 4 window won't fit
+  int subCode = 0;   // pending fault detail
+  int context = kContextNormal;
+  int previousActive = -1;
+  // The open in progress.
+  int currentAttribute = 0;
+  int currentStyle = 0;
+  int currentShadow = 0;
+  bool titleBar = false;
+  // Internal text mode: hot-key position (0 = normal mode) and its attribute.
+  int hotKeyPosition = 0;
+  int hotKeyAttribute = 0;
+};
+
+KitState& State();
+// Makes the kit draw on this platform and starts from an empty state (start-up and tests).
+void AttachPlatform(Platform& platform);
+Platform& Host();
+VideoMemory& Video();
+
+}  // namespace kelvaro::kit

@@ -1,0 +1,18 @@
+// Code page 437 and Unicode, both ways.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelvaro {
+
+// The Unicode code point a code page 437 byte shows as (0x00 as a blank, 0x01-0x1F and
+// 0x7F as their glyphs, 0xFF as a no-break space).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The code page 437 byte of a code point, or -1 when code page 437 lacks it.
+int UnicodeToCp437(char32_t codePoint);
+// Whole texts: code page 437 bytes to UTF-8, and UTF-8 to code page 437 (dropping what it lacks).
+std::string Cp437ToUtf8(const std::string& bytes);
+std::string Utf8ToCp437(const std::string& text);
+
+}  // namespace kelvaro

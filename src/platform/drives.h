@@ -1,0 +1,48 @@
+// Drives C: (home) and Z: (root) over the Linux file system, with DOS names and faults.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/interface.h"
+
+namespace kelvaro {
+
+class Drives {
+ public:
+  // home is what C: stands for; workingDirectory is the current directory (host paths).
+  Drives(std::string home, std::string workingDirectory);
+  // C: from $HOME, the current directory from the process.
+  static Drives FromProcess();
+
+  std::string currentPath() const;  // GETPATH form: "C:\\SCANNER\\"
+  std::vector<DirectoryEntry> listDirectory(const std::string& pattern) const;
+  std::string readFile(const std::string& dosPath) const;
+  void writeFile(const std::string& dosPath, const std::string& bytes) const;
+
+  // The host path a DOS path names, matched without regard to case; throws Fault.
+  std::string hostPath(const std::string& dosPath) const;
+
+  const std::string& home() const { return home_; }
+  const std::string& workingDirectory() const { return workingDirectory_; }
+
+ private:
+  std::string home_;
+  std::string workingDirectory_;
+};
+
+// The fault number of an operating-system error (errno).
+FaultNumber FaultFromErrno(int error);
+
+// True when a directory entry's name is one DOS could hold: 1 to 8 characters, an optional
+// extension of 1 to 3, no blank, control character or any of "*+,/:;<=>?[\]|.
+bool FitsDos(const std::string& name);
+// DOS wildcard matching on 8.3 names: the pattern's name and extension are matched field by
+// field, "*" fills the rest of its field with "?", and "?" also matches the end of a field.
+bool MatchesDosPattern(const std::string& pattern, const std::string& name);
+// The DOS attribute of an entry of this mode: D, S and R, or ordinary (64) with none of them.
+int AttributeFromMode(mode_t mode, bool writable);
+
+}  // namespace kelvaro

@@ -1,0 +1,210 @@
+#include "platform/spooler.h"
+
+#include <cups/cups.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/interface.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr FaultNumber kTimeOut = 24;
+constexpr FaultNumber kDeviceFault = 25;
+
+// cupsd reports this make and model for a queue that has no driver, and a CUPS server passes it
+// on for its raw queues when they are shared. Such a queue hands the bytes to the device as they
+// are, so it gets the code page 437 stream a dot-matrix printer expects.
+constexpr std::string_view kRawMakeAndModel = "Local Raw Printer";
+
+constexpr const char* kJobTitle = "KELVARO";
+
+// 80 columns at 12 characters an inch and 66 lines at 8 lines an inch fit A4 and Letter inside
+// half-inch margins, so the pages break at the stream's form feeds and nowhere else.
+constexpr std::pair<const char*, const char*> kTextOptions[] = {
+    {"cpi", "12"},        {"lpi", "8"},          {"page-top", "36"},
+    {"page-bottom", "36"}, {"page-left", "36"}, {"page-right", "36"},
+};
+
+int timeoutMilliseconds = 3000;
+
+// libcups calls this when a wait runs out; 0 ends the wait instead of waiting again.
+struct TimeoutWatch {
+  bool expired = false;
+  static int GiveUp(http_t*, void* data) {
+    static_cast<TimeoutWatch*>(data)->expired = true;
+    return 0;
+  }
+};
+
+// A server that asks for a password must not prompt on the terminal: the job is refused.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+// A server that drops the connection while the job is written must not end the program.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous_);
+  }
+  ~SigpipeIgnored() { sigaction(SIGPIPE, &previous_, nullptr); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ = {};
+};
+
+class Connection {
+ public:
+  explicit Connection(http_t* http) : http_(http) {}
+  ~Connection() {
+    if (http_ != nullptr) httpClose(http_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  http_t* get() const { return http_; }
+
+ private:
+  http_t* http_;
+};
+
+class Destination {
+ public:
+  explicit Destination(cups_dest_t* dest) : dest_(dest) {}
+  ~Destination() {
+    if (dest_ != nullptr) cupsFreeDests(1, dest_);
+  }
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+  cups_dest_t* get() const { return dest_; }
+
+ private:
+  cups_dest_t* dest_;
+};
+
+class Options {
+ public:
+  ~Options() { cupsFreeOptions(count_, options_); }
+  Options() = default;
+  Options(const Options&) = delete;
+  Options& operator=(const Options&) = delete;
+  // Keeps a value already set: the first one given wins.
+  void add(const char* name, const char* value) {
+    if (cupsGetOption(name, count_, options_) == nullptr) {
+      count_ = cupsAddOption(name, value, count_, &options_);
+    }
+  }
+  int count() const { return count_; }
+  cups_option_t* options() const { return options_; }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+[[noreturn]] void Fail(const TimeoutWatch& watch, http_t* http, const std::string& what) {
+  bool timedOut = watch.expired || (http != nullptr && httpError(http) == ETIMEDOUT);
+  throw Fault(timedOut ? kTimeOut : kDeviceFault,
+              "printer: " + what + ": " + cupsLastErrorString());
+}
+
+bool IsRawQueue(const cups_dest_t* dest) {
+  const char* makeAndModel =
+      cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+  return makeAndModel != nullptr && kRawMakeAndModel == makeAndModel;
+}
+
+bool IsKeptControl(char byte) { return byte == '\r' || byte == '\n' || byte == '\f'; }
+
+// The stream as UTF-8 text; the line ends and form feeds stay control characters, where the
+// screen's conversion would show them as glyphs.
+std::string StreamAsUtf8(const std::string& cp437Stream) {
+  std::string text;
+  text.reserve(cp437Stream.size() * 2);
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i <= cp437Stream.size(); ++i) {
+    if (i < cp437Stream.size() && !IsKeptControl(cp437Stream[i])) continue;
+    text += Cp437ToUtf8(cp437Stream.substr(runStart, i - runStart));
+    if (i < cp437Stream.size()) text += cp437Stream[i];
+    runStart = i + 1;
+  }
+  return text;
+}
+
+void WriteDocument(const TimeoutWatch& watch, http_t* http, const std::string& bytes) {
+  constexpr std::size_t kChunk = 8192;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kChunk) {
+    std::size_t length = std::min(kChunk, bytes.size() - offset);
+    if (cupsWriteRequestData(http, bytes.data() + offset, length) != HTTP_STATUS_CONTINUE) {
+      Fail(watch, http, "writing the job");
+    }
+  }
+}
+
+}  // namespace
+
+void SetSpoolerTimeoutMilliseconds(int milliseconds) {
+  timeoutMilliseconds = milliseconds > 0 ? milliseconds : 1;
+}
+
+int SpoolerTimeoutMilliseconds() { return timeoutMilliseconds; }
+
+void SubmitPrintJob(const std::string& cp437Stream) {
+  SigpipeIgnored sigpipeIgnored;
+  cupsSetPasswordCB2(NoPassword, nullptr);
+  // Forget the server chosen last time, so the environment of this run decides.
+  cupsSetServer(nullptr);
+
+  TimeoutWatch watch;
+  errno = 0;
+  Connection connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                     1, timeoutMilliseconds, nullptr));
+  http_t* http = connection.get();
+  if (http == nullptr) {
+    watch.expired = errno == ETIMEDOUT;
+    Fail(watch, nullptr, std::string("no spooler at ") + cupsServer());
+  }
+  httpSetTimeout(http, timeoutMilliseconds / 1000.0, TimeoutWatch::GiveUp, &watch);
+
+  Destination destination(cupsGetNamedDest(http, nullptr, nullptr));
+  cups_dest_t* dest = destination.get();
+  if (dest == nullptr) Fail(watch, http, "no default queue");
+
+  bool raw = IsRawQueue(dest);
+  Options options;
+  if (!raw) {
+    for (const auto& [name, value] : kTextOptions) options.add(name, value);
+  }
+  // The queue's own defaults and the user's lpoptions, as the lp command sends them.
+  for (int i = 0; i < dest->num_options; ++i) {
+    options.add(dest->options[i].name, dest->options[i].value);
+  }
+
+  int jobId = cupsCreateJob(http, dest->name, kJobTitle, options.count(), options.options());
+  if (jobId <= 0) Fail(watch, http, std::string("queue ") + dest->name + " refused the job");
+
+  try {
+    const char* format = raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
+    if (cupsStartDocument(http, dest->name, jobId, kJobTitle, format, 1) != HTTP_STATUS_CONTINUE) {
+      Fail(watch, http, "starting the job");
+    }
+    WriteDocument(watch, http, raw ? cp437Stream : StreamAsUtf8(cp437Stream));
+    if (cupsFinishDocument(http, dest->name) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+      Fail(watch, http, "finishing the job");
+    }
+  } catch (const Fault& fault) {
+    // A half-sent job must not print; a server that stopped answering gets no further call.
+    if (fault.number != kTimeOut) cupsCancelJob2(http, dest->name, jobId, 0);
+    throw;
+  }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,20 @@
+// The printer: the user's default queue of the CUPS spooler, reached through libcups.
+#pragma once
+
+#include <string>
+
+namespace kelvaro {
+
+// Sends one printing run, a code page 437 stream with CR LF line ends and form feeds, as one
+// job to the default queue that libcups' own conventions name (CUPS_SERVER, LPDEST, PRINTER,
+// lpoptions, then the server's default). A raw queue gets the bytes as they are; any other
+// queue gets them as UTF-8 plain text with options that fit 80 columns and 66 lines on a page.
+// Throws Fault 25 when there is no server, no default queue or the job is refused, and Fault 24
+// when the server does not answer in time. No call waits longer than the time-out.
+void SubmitPrintJob(const std::string& cp437Stream);
+
+// The time-out of every single wait on the spooler (3000 ms unless set otherwise).
+void SetSpoolerTimeoutMilliseconds(int milliseconds);
+int SpoolerTimeoutMilliseconds();
+
+}  // namespace kelvaro

@@ -1,0 +1,104 @@
+// The terminal backend: the video memory presented through ncursesw, keys and the mouse
+// read from the terminal, the bell, a steady clock, files through the drives and printing
+// through the spooler. The terminal is restored on every way out of the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/interface.h"
+#include "platform/keys.h"
+
+namespace kelvaro {
+
+// True when the locale the program set from the environment encodes text as UTF-8.
+bool LocaleIsUtf8();
+// The character set the locale names ("ANSI_X3.4-1968"), for the message that refuses it.
+std::string LocaleCodeset();
+
+// How one screen attribute shows on a terminal with the given number of colours: curses
+// colour numbers for foreground and background, and the video attributes that go with them.
+struct TerminalStyle {
+  int foreground = 7;
+  int background = 0;
+  bool bold = false;     // a bright foreground where the terminal has only 8 colours
+  bool blink = false;
+  bool reverse = false;  // a coloured background on a terminal without colours
+  bool operator==(const TerminalStyle&) const = default;
+};
+
+// The curses colour number of a CGA colour 0-15 (blue and red, cyan and brown swap places).
+int CursesColourOf(int cgaColour);
+TerminalStyle StyleOf(Attribute attribute, int terminalColours);
+
+// The terminal cannot be used (no terminal on standard input and output, unknown TERM).
+struct TerminalUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class TerminalPlatform : public Platform {
+ public:
+  // Takes over the terminal; throws TerminalUnavailable. Only one may exist at a time.
+  TerminalPlatform();
+  ~TerminalPlatform() override;
+  TerminalPlatform(const TerminalPlatform&) = delete;
+  TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+  // Gives the terminal back as it was; safe to call more than once.
+  void restore();
+  // After restore(): writes code page 437 text to the normal screen, where it stays.
+  void writeToShell(const std::string& text, int cgaColour);
+
+  void present() override;
+  InputEvent nextInput() override;
+  bool inputWaiting() override;
+  void beep() override;
+  void pause(int milliseconds) override;
+  std::int64_t nowMilliseconds() override;
+
+  std::string currentPath() override { return drives_.currentPath(); }
+  std::vector<DirectoryEntry> listDirectory(const std::string& pattern) override {
+    return drives_.listDirectory(pattern);
+  }
+  std::string readFile(const std::string& dosPath) override { return drives_.readFile(dosPath); }
+  void writeFile(const std::string& dosPath, const std::string& bytes) override {
+    drives_.writeFile(dosPath, bytes);
+  }
+  void print(const std::string& stream) override;
+
+ private:
+  enum class Wait { No, Yes };
+  // Reads what the terminal has (or waits for it) into the queue; false when nothing came.
+  bool readTerminal(Wait wait);
+  void takeKey(int cursesKey);
+  void takeCharacter(char32_t character);
+  void takeMouse();
+  void handleResize();
+  void showSizeNotice();
+  void setCursor();
+  short pairOf(int foreground, int background) const;
+
+  Drives drives_;
+  std::deque<InputEvent> pending_;
+  MouseTracker mouse_;
+  std::array<Cell, kScreenRows * kScreenColumns> shown_{};
+  bool shownValid_ = false;  // false: the next present() draws every cell
+  bool tooSmall_ = false;
+  bool noticeShown_ = false;
+  bool active_ = false;
+  int colours_ = 0;
+  int foregroundColours_ = 8;  // colours a pair's foreground takes: 16, or 8 with bold
+  int pairCount_ = 0;
+  bool hasCursorStyle_ = false;
+  int cursorVisibility_ = -1;
+  CursorShape cursorStyle_ = CursorShape::Hidden;
+  std::array<std::uint32_t, 256> glyphs_{};  // what each code page 437 byte shows as
+};
+
+}  // namespace kelvaro

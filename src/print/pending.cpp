@@ -1,0 +1,9 @@
+// Screens of viewing and printing that are still being built.
+#include "app/screens.h"
+
+namespace kelvaro {
+
+Screen PrintBank() { return Screen::UtilityMenu; }
+Screen ViewBank() { return Screen::UtilityMenu; }
+
+}  // namespace kelvaro
