@@ -22,8 +22,9 @@ constexpr std::size_t kBankDescriptionWidth = 27;  // the entry field's width
 // The text cut to the width or padded on the right with blanks.
 std::string FitText(std::string_view text, std::size_t width);
 
-// The nearest 16-bit channel number; values beyond the range give its nearest end.
-std::int16_t ToChannelNumber(long value);
+// The nearest 16-bit integer (channel numbers, header numbers); values beyond the range
+// give its nearest end.
+std::int16_t ToInt16(long value);
 
 // One channel slot. The four texts always hold exactly their widths; store them through
 // FitText (StoreChannel and the bank file reader do).

@@ -15,7 +15,9 @@ constexpr int kKeptBits = attr::kReadOnly | attr::kHidden | attr::kSystem | attr
 // The file system puts a full stop after the eighth character of a volume label.
 constexpr std::size_t kVolumeStopPosition = 8;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // A bare drive or directory lists all its entries.
 std::string SearchPattern(const std::string& mask) {
@@ -97,8 +99,9 @@ void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameT
     const int value = AttributeValue(entry.attribute);
     names[count] = EntryName(entry, value);
     if (withDetails) {
-      details[count] = DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
-                                       DirectoryTime(entry.hour, entry.minute), value};
+      details[count] =
+          DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
+                          DirectoryTime(entry.hour, entry.minute), value};
     }
   }
   names.resize(static_cast<std::size_t>(count) + 1);

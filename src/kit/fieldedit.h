@@ -27,12 +27,12 @@ struct FieldRecord {
   int row = 1;  // absolute screen position of the first cell
   int column = 1;
   int width = 1;
-  Attribute attribute = 7;    // blink bit dropped
-  int restrictPosition = 0;   // 1-based position of the length byte in the restrict table
-  bool autoAdvance = false;   // filling the last cell ends the field like Enter
-  bool trigger = false;       // leaving the field ends MULTINPT with "AUTO"
+  Attribute attribute = 7;       // blink bit dropped
+  int restrictPosition = 0;      // 1-based position of the length byte in the restrict table
+  bool autoAdvance = false;      // filling the last cell ends the field like Enter
+  bool trigger = false;          // leaving the field ends MULTINPT with "AUTO"
   bool triggerOnChange = false;  // ... only when its text changed
-  bool choice = false;        // nothing can be typed; Space ends MULTINPT with "FIXED"
+  bool choice = false;           // nothing can be typed; Space ends MULTINPT with "FIXED"
 };
 
 // Fields 1 to n of a screen are elements 0 to n-1.

@@ -31,15 +31,21 @@ constexpr FaultNumber kPathNotFound = 76;
 constexpr FaultNumber kDriveNotAvailable = 68;
 constexpr FaultNumber kUnidentified = 51;
 
-[[noreturn]] void ThrowErrno(int error) { throw Fault(FaultFromErrno(error), "disk fault"); }
+[[noreturn]] void ThrowErrno(int error) {
+  throw Fault(FaultFromErrno(error), "disk fault");
+}
 
 [[noreturn]] void ThrowDirectoryErrno(int error) {
   throw Fault(error == ENOENT ? kPathNotFound : FaultFromErrno(error), "directory fault");
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string UpperCase(std::string_view text) {
   std::string result(text);
@@ -48,8 +54,8 @@ std::string UpperCase(std::string_view text) {
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 std::vector<std::string> SplitComponents(std::string_view path) {
@@ -315,7 +321,8 @@ bool FitsDos(const std::string& name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (i == dot) continue;
     auto c = static_cast<unsigned char>(name[i]);
-    if (c <= ' ' || c == 0x7F || kForbiddenInDosNames.find(static_cast<char>(c)) != std::string_view::npos) {
+    if (c <= ' ' || c == 0x7F ||
+        kForbiddenInDosNames.find(static_cast<char>(c)) != std::string_view::npos) {
       return false;
     }
   }
@@ -353,7 +360,8 @@ Drives Drives::FromProcess() {
   std::string working = cwd ? std::string(cwd.get()) : (home.empty() ? "/" : home);
   // A home reached through a symbolic link still holds the working directory on C:.
   std::vector<std::string> below;
-  if (!home.empty() && !ComponentsBelow(NormalizeHostPath(working), NormalizeHostPath(home), below)) {
+  if (!home.empty() &&
+      !ComponentsBelow(NormalizeHostPath(working), NormalizeHostPath(home), below)) {
     std::string realHome = RealPathOf(home);
     if (!realHome.empty() && ComponentsBelow(working, realHome, below)) home = realHome;
   }

@@ -111,9 +111,10 @@ class Options {
 };
 
 [[noreturn]] void Fail(const TimeoutWatch& watch, http_t* http, const std::string& what) {
-  bool timedOut = watch.expired || (http != nullptr && httpError(http) == ETIMEDOUT);
-  throw Fault(timedOut ? kTimeOut : kDeviceFault,
-              "printer: " + what + ": " + cupsLastErrorString());
+  if (watch.expired || (http != nullptr && httpError(http) == ETIMEDOUT)) {
+    throw Fault(kTimeOut, "printer: the spooler did not answer in time (" + what + ")");
+  }
+  throw Fault(kDeviceFault, "printer: " + what + ": " + cupsLastErrorString());
 }
 
 bool IsRawQueue(const cups_dest_t* dest) {

@@ -85,6 +85,7 @@ class TerminalPlatform : public Platform {
   short pairOf(int foreground, int background) const;
 
   Drives drives_;
+  void* screen_ = nullptr;  // the curses SCREEN
   std::deque<InputEvent> pending_;
   MouseTracker mouse_;
   std::array<Cell, kScreenRows * kScreenColumns> shown_{};
@@ -95,7 +96,9 @@ class TerminalPlatform : public Platform {
   int colours_ = 0;
   int foregroundColours_ = 8;  // colours a pair's foreground takes: 16, or 8 with bold
   int pairCount_ = 0;
-  bool hasCursorStyle_ = false;
+  bool hasMouse_ = false;
+  bool hasCursorStyle_ = false;  // the terminal sets the cursor's shape (DECSCUSR)
+  bool cursorStyled_ = false;    // the shape was changed and is reset on leaving
   int cursorVisibility_ = -1;
   CursorShape cursorStyle_ = CursorShape::Hidden;
   std::array<std::uint32_t, 256> glyphs_{};  // what each code page 437 byte shows as

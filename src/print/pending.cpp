@@ -4,6 +4,5 @@
 namespace kelvaro {
 
 Screen PrintBank() { return Screen::UtilityMenu; }
-Screen ViewBank() { return Screen::UtilityMenu; }
 
 }  // namespace kelvaro

@@ -1,0 +1,163 @@
+#include "bank/bank.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "kit/numbers.h"
+
+namespace kelvaro {
+
+namespace {
+
+struct BankState {
+  BankTable table;
+  BankRow spareRow;  // the row of a bank number the table does not have
+  ChannelRecord spareSlot;  // the slot outside the row
+  BankRecord header;
+  ProgramFlags flags;
+  std::array<std::string, kSlotCount> channelChoices;
+};
+
+BankState& State() {
+  static BankState state;
+  return state;
+}
+
+// A bank file has no way to quote a double quote, so texts keep an apostrophe instead.
+std::string StoredText(std::string_view text, std::size_t width) {
+  std::string stored = FitText(text, width);
+  std::replace(stored.begin(), stored.end(), '"', '\'');
+  return stored;
+}
+
+bool InRow(long slot) { return slot >= 0 && slot < kSlotCount; }
+
+}  // namespace
+
+std::string FitText(std::string_view text, std::size_t width) {
+  std::string fitted(text.substr(0, std::min(width, text.size())));
+  fitted.resize(width, ' ');
+  return fitted;
+}
+
+std::int16_t ToInt16(long value) {
+  constexpr long kLowest = std::numeric_limits<std::int16_t>::min();
+  constexpr long kHighest = std::numeric_limits<std::int16_t>::max();
+  return static_cast<std::int16_t>(std::clamp(value, kLowest, kHighest));
+}
+
+void EmptySlot(ChannelRecord& slot) {
+  slot.channelNumber = 0;
+  slot.frequency = 0.0f;
+  // assign() keeps each text's storage, so clearing a row allocates nothing.
+  slot.mode.assign(kModeWidth, ' ');
+  slot.location.assign(kLocationWidth, ' ');
+  slot.description.assign(kDescriptionWidth, ' ');
+  slot.other.assign(kOtherWidth, ' ');
+}
+
+BankTable& Banks() { return State().table; }
+BankRecord& CurrentBank() { return State().header; }
+ProgramFlags& Flags() { return State().flags; }
+std::array<std::string, kSlotCount>& ChannelChoices() { return State().channelChoices; }
+
+BankRow& Row(int bankNumber) {
+  if (bankNumber < 0 || bankNumber >= kBankCount) return State().spareRow;
+  return State().table.rows[static_cast<std::size_t>(bankNumber)];
+}
+
+BankRow& CurrentRow() { return Row(CurrentBank().bankNumber); }
+
+ChannelRecord& Slot(long slot) {
+  if (!InRow(slot)) {
+    EmptySlot(State().spareSlot);
+    return State().spareSlot;
+  }
+  return CurrentRow()[static_cast<std::size_t>(slot)];
+}
+
+void ResetBankState() {
+  BankState& state = State();
+  for (BankRow& row : state.table.rows) {
+    for (ChannelRecord& slot : row) EmptySlot(slot);
+  }
+  for (ChannelRecord& slot : state.spareRow) EmptySlot(slot);
+  EmptySlot(state.spareSlot);
+  state.header = BankRecord{};
+  state.flags = ProgramFlags{};
+  for (std::string& choice : state.channelChoices) choice.clear();
+}
+
+int SlotBaseOf(float firstChannel) {
+  const std::string text = RealText(firstChannel);
+  const double leadingDigit = NumericValue(std::string_view(text).substr(0, 2));
+  return static_cast<double>(firstChannel) - 100.0 * leadingDigit == 0.0 ? 0 : 1;
+}
+
+void RecomputeSlotBase() { CurrentBank().slotBase = SlotBaseOf(CurrentBank().firstChannel); }
+
+long SlotOfChannel(double channel) {
+  const BankRecord& bank = CurrentBank();
+  return RoundHalfEven(channel - static_cast<double>(bank.firstChannel) + bank.slotBase);
+}
+
+long ChannelOfSlot(long slot) {
+  const BankRecord& bank = CurrentBank();
+  return RoundHalfEven(static_cast<double>(slot) + static_cast<double>(bank.firstChannel) -
+                       bank.slotBase);
+}
+
+void NumberTheBank() {
+  const BankRecord& bank = CurrentBank();
+  const long last = std::min<long>(bank.channelCount, kHighestChannelCount);
+  for (long slot = std::max(bank.slotBase, 0); slot <= last; ++slot) {
+    Slot(slot).channelNumber = ToInt16(ChannelOfSlot(slot));
+  }
+}
+
+bool ChannelInBank(double channel) {
+  const BankRecord& bank = CurrentBank();
+  const double first = bank.firstChannel;
+  if (!(channel >= first)) return false;
+  if (channel - first + bank.slotBase > bank.channelCount) return false;
+  return InRow(SlotOfChannel(channel));
+}
+
+void StoreChannel(const std::array<std::string, 6>& entryTexts) {
+  const long channelNumber = RoundHalfEven(NumericValue(entryTexts[0]));
+  const long slot = SlotOfChannel(static_cast<double>(channelNumber));
+  StoreChannelInSlot(slot, channelNumber,
+                     {entryTexts[1], entryTexts[2], entryTexts[3], entryTexts[4], entryTexts[5]});
+}
+
+void StoreChannelInSlot(long slot, long channelNumber, const std::array<std::string, 5>& fields) {
+  if (!InRow(slot)) return;
+  ChannelRecord& record = Slot(slot);
+  record.channelNumber = ToInt16(channelNumber);
+  record.frequency = ToSingle(NumericValue(fields[0]));
+  record.mode = StoredText(fields[1], kModeWidth);
+  record.location = StoredText(fields[2], kLocationWidth);
+  record.description = StoredText(fields[3], kDescriptionWidth);
+  record.other = StoredText(fields[4], kOtherWidth);
+}
+
+bool SlotIsEmpty(long slot) { return !InRow(slot) || Slot(slot).frequency == 0.0f; }
+
+void AcceptBankHeader(const std::array<std::string, 4>& entryTexts) {
+  BankRecord& bank = CurrentBank();
+  std::string description =
+      entryTexts[0].substr(0, std::min(kBankDescriptionWidth, entryTexts[0].size()));
+  std::replace(description.begin(), description.end(), '"', '\'');
+  bank.description = description;
+  bank.bankNumber = ToInt16(RoundHalfEven(NumericValue(entryTexts[1])));
+  bank.channelCount = ToInt16(RoundHalfEven(NumericValue(entryTexts[2])));
+  bank.firstChannel = ToSingle(NumericValue(entryTexts[3]));
+  RecomputeSlotBase();
+  NumberTheBank();
+}
+
+void ClearBankRow(int bankNumber) {
+  for (ChannelRecord& slot : Row(bankNumber)) EmptySlot(slot);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,547 @@
+#include "platform/terminal.h"
+
+// The wrapper macros of curses (clear, erase, move, timeout, ...) would collide with C++
+// names; the functions are used instead.
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <pwd.h>
+#include <termios.h>
+#include <unistd.h>
+#include <wchar.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/cp437.h"
+#include "platform/spooler.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr const char* kSizeNotice = "KELVARO needs a terminal of at least 80 columns and 25 lines";
+constexpr int kEscapeDelayMilliseconds = 25;
+constexpr std::array kCgaToCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Signals that end the program: the terminal is restored and the status is 128 + signal.
+constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals of a crash: the terminal is restored and the signal raised again, so the crash
+// is reported (and dumped) as usual.
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// What a signal handler writes to give the terminal back. It cannot call into curses, so
+// the bytes are prepared beforehand; two buffers, so a handler never sees one half-built.
+struct RestoreBytes {
+  std::array<char, 1024> bytes{};
+  std::size_t length = 0;
+};
+RestoreBytes gRestoreBytes[2];
+volatile std::sig_atomic_t gRestoreIndex = 0;
+volatile std::sig_atomic_t gTerminalTaken = 0;
+int gTerminalFd = STDOUT_FILENO;
+termios gShellModes{};
+bool gHaveShellModes = false;
+struct sigaction gPreviousEndActions[kEndSignals.size()];
+struct sigaction gPreviousCrashActions[kCrashSignals.size()];
+TerminalPlatform* gActivePlatform = nullptr;
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+// Async-signal-safe: writes the prepared bytes and puts back the shell's terminal modes.
+void RestoreTerminalNow() {
+  if (!gTerminalTaken) return;
+  gTerminalTaken = 0;
+  const RestoreBytes& restore = gRestoreBytes[gRestoreIndex];
+  WriteAll(gTerminalFd, restore.bytes.data(), restore.length);
+  if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSADRAIN, &gShellModes);
+}
+
+extern "C" void OnEndSignal(int signalNumber) {
+  RestoreTerminalNow();
+  ::_exit(128 + signalNumber);
+}
+
+extern "C" void OnCrashSignal(int signalNumber) {
+  RestoreTerminalNow();
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  sigfillset(&action.sa_mask);
+  action.sa_handler = OnEndSignal;
+  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
+    ::sigaction(kEndSignals[i], &action, &gPreviousEndActions[i]);
+  }
+  action.sa_handler = OnCrashSignal;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    ::sigaction(kCrashSignals[i], &action, &gPreviousCrashActions[i]);
+  }
+}
+
+void RemoveSignalHandlers() {
+  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
+    ::sigaction(kEndSignals[i], &gPreviousEndActions[i], nullptr);
+  }
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    ::sigaction(kCrashSignals[i], &gPreviousCrashActions[i], nullptr);
+  }
+}
+
+void RestoreAtExit() {
+  if (gActivePlatform != nullptr) gActivePlatform->restore();
+}
+
+// A terminfo string without its padding ("$<5>"), or empty when the terminal lacks it.
+std::string Capability(const char* name) {
+  const char* value = ::tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  std::string text;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    text += *p;
+  }
+  return text;
+}
+
+std::string Parameterised(const std::string& capability, int first, int second = 0) {
+  if (capability.empty()) return {};
+  const char* result = ::tiparm(capability.c_str(), first, second);
+  return result == nullptr ? std::string() : std::string(result);
+}
+
+void PrepareRestoreBytes(bool mouse, bool cursorStyled, int lines) {
+  // CAN first: a sequence the program was sending when the signal came is abandoned, so
+  // the terminal reads what follows as fresh commands.
+  std::string bytes = "\x18";
+  if (mouse) bytes += "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+  bytes += Parameterised(Capability("cup"), std::max(lines - 1, 0), 0);
+  bytes += Capability("sgr0");
+  if (cursorStyled) bytes += Capability("Se");
+  bytes += Capability("cnorm");
+  bytes += Capability("rmkx");
+  bytes += Capability("rmcup");
+  const int next = 1 - gRestoreIndex;
+  RestoreBytes& target = gRestoreBytes[next];
+  target.length = std::min(bytes.size(), target.bytes.size());
+  std::memcpy(target.bytes.data(), bytes.data(), target.length);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gRestoreIndex = next;
+}
+
+std::string HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* user = ::getpwuid(::getuid());
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return user->pw_dir;
+  return "/";
+}
+
+std::string WorkingDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE) return HomeDirectory();  // the working directory was removed
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Binds a sequence to a key code, unless terminfo already gives it one.
+void BindIfFree(const char* sequence, int cursesKey) {
+  if (::key_defined(sequence) == 0) ::define_key(sequence, cursesKey);
+}
+
+// Binds a sequence to one of this program's own key codes, taking it over from the code
+// ncurses gave an extended terminfo key.
+void BindOwnKey(const std::string& sequence, int cursesKey) {
+  if (sequence.empty()) return;
+  const int existing = ::key_defined(sequence.c_str());
+  if (existing == cursesKey || existing < 0) return;
+  if (existing > 0) ::define_key(sequence.c_str(), 0);
+  if (::key_defined(sequence.c_str()) == 0) ::define_key(sequence.c_str(), cursesKey);
+}
+
+void BindKeys() {
+  BindOwnKey(Capability("kHOM5"), kCursesCtrlHome);
+  BindOwnKey(Capability("kEND5"), kCursesCtrlEnd);
+  for (const KeySequence& sequence : ControlKeySequences()) {
+    BindOwnKey(sequence.sequence, sequence.cursesKey);
+  }
+  for (const KeySequence& sequence : CommonKeySequences()) {
+    BindIfFree(sequence.sequence, sequence.cursesKey);
+  }
+}
+
+// The terminal is gone (hung up while SIGHUP is ignored): nothing can be shown or read.
+[[noreturn]] void EndWithoutTerminal() {
+  RestoreTerminalNow();
+  ::_exit(128 + SIGHUP);
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  std::string codeset = LocaleCodeset();
+  std::string folded;
+  for (char c : codeset) {
+    if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded == "utf8";
+}
+
+std::string LocaleCodeset() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset == nullptr ? std::string() : std::string(codeset);
+}
+
+int CursesColourOf(int cgaColour) {
+  const int base = kCgaToCurses[static_cast<std::size_t>(cgaColour & 7)];
+  return (cgaColour & 8) != 0 ? base + 8 : base;
+}
+
+TerminalStyle StyleOf(Attribute attribute, int terminalColours) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  TerminalStyle style;
+  style.blink = (attribute & 0x80) != 0;
+  if (terminalColours >= 16) {
+    style.foreground = CursesColourOf(foreground);
+    style.background = CursesColourOf(background);
+  } else if (terminalColours >= 8) {
+    style.foreground = CursesColourOf(foreground & 7);
+    style.background = CursesColourOf(background);
+    style.bold = foreground >= 8;
+  } else {
+    // Without colours: text on a coloured background shows reversed.
+    style.foreground = COLOR_WHITE;
+    style.background = COLOR_BLACK;
+    style.bold = foreground >= 8;
+    style.reverse = background != 0;
+  }
+  return style;
+}
+
+TerminalPlatform::TerminalPlatform() : drives_(HomeDirectory(), WorkingDirectory()) {
+  if (gActivePlatform != nullptr) throw TerminalUnavailable("the terminal is already in use");
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    throw TerminalUnavailable("standard input and output must be a terminal");
+  }
+  const char* terminalType = std::getenv("TERM");
+  if (terminalType == nullptr || terminalType[0] == '\0') {
+    throw TerminalUnavailable("TERM is not set");
+  }
+  gTerminalFd = STDOUT_FILENO;
+  gHaveShellModes = ::tcgetattr(gTerminalFd, &gShellModes) == 0;
+  // Installed before curses starts, so curses keeps them instead of its own.
+  InstallSignalHandlers();
+  screen_ = ::newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    RemoveSignalHandlers();
+    throw TerminalUnavailable(std::string("the terminal type '") + terminalType +
+                              "' is not known here");
+  }
+  gActivePlatform = this;
+  active_ = true;
+  PrepareRestoreBytes(false, false, LINES);
+  gTerminalTaken = 1;
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(RestoreAtExit);
+    atExitRegistered = true;
+  }
+
+  // Raw: Ctrl-C, Ctrl-S, Ctrl-Z and the like are keys the program reads, as on the PC.
+  ::raw();
+  ::noecho();
+  ::nonl();
+  ::keypad(stdscr, TRUE);
+  ::intrflush(stdscr, FALSE);
+  if (std::getenv("ESCDELAY") == nullptr) ::set_escdelay(kEscapeDelayMilliseconds);
+  BindKeys();
+
+  if (::has_colors() && ::start_color() == OK) {
+    colours_ = COLORS;
+    pairCount_ = COLOR_PAIRS;
+    foregroundColours_ = colours_ >= 16 && pairCount_ > 8 * 16 ? 16 : 8;
+    for (int background = 0; background < 8; ++background) {
+      for (int foreground = 0; foreground < foregroundColours_; ++foreground) {
+        const int pair = 1 + background * foregroundColours_ + foreground;
+        if (pair < pairCount_) ::init_pair(static_cast<short>(pair), static_cast<short>(foreground),
+                                           static_cast<short>(background));
+      }
+    }
+  }
+
+  const bool mouse = ::mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED |
+                                     BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
+                                 nullptr) != 0;
+  ::mouseinterval(0);  // presses and releases as they come, no click detection
+  hasMouse_ = mouse;
+  hasCursorStyle_ = !Capability("Ss").empty();
+
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
+    // A glyph the locale cannot show in one column would push the rest of the row aside.
+    if (::wcwidth(static_cast<wchar_t>(glyph)) != 1) glyph = byte == 0 ? U' ' : U'?';
+    glyphs_[static_cast<std::size_t>(byte)] = glyph;
+  }
+
+  ::curs_set(0);
+  cursorVisibility_ = 0;
+  handleResize();
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  restore();
+  if (screen_ != nullptr) ::delscreen(static_cast<SCREEN*>(screen_));
+}
+
+void TerminalPlatform::restore() {
+  if (!active_) return;
+  active_ = false;
+  gTerminalTaken = 0;
+  if (cursorStyled_) ::putp(Capability("Se").c_str());
+  ::endwin();
+  RemoveSignalHandlers();
+  gActivePlatform = nullptr;
+}
+
+void TerminalPlatform::writeToShell(const std::string& text, int cgaColour) {
+  std::string body = Cp437ToUtf8(text);
+  std::string lineEnd;
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+  lineEnd = "\n";
+  std::string start;
+  std::string end;
+  if (::isatty(STDOUT_FILENO) != 0 && colours_ >= 8) {
+    start = Parameterised(Capability("setaf"), CursesColourOf(cgaColour & 7));
+    if (!start.empty()) end = Capability("sgr0");
+    if (end.empty()) start.clear();
+  }
+  const std::string out = start + body + end + lineEnd;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+short TerminalPlatform::pairOf(int foreground, int background) const {
+  int pair = 1 + background * foregroundColours_ + foreground;
+  // A terminal with too few pairs for every combination shows the missing ones as light
+  // grey or black text on the right background.
+  if (pair >= pairCount_) pair = 1 + background * foregroundColours_ + (background == 0 ? 7 : 0);
+  if (pair >= pairCount_) pair = 0;
+  return static_cast<short>(pair);
+}
+
+void TerminalPlatform::present() {
+  if (!active_) return;
+  if (tooSmall_) {
+    showSizeNotice();
+    return;
+  }
+  if (!shownValid_) ::werase(stdscr);
+  const int colourMode = colours_ >= 8 ? foregroundColours_ : 0;
+  const VideoMemory& screen = video();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+      if (shownValid_ && shown == cell) continue;
+      shown = cell;
+      const TerminalStyle style = StyleOf(cell.attribute, colourMode);
+      attr_t attributes = A_NORMAL;
+      if (style.bold) attributes |= A_BOLD;
+      if (style.blink) attributes |= A_BLINK;
+      if (style.reverse) attributes |= A_REVERSE;
+      const short pair = colourMode != 0 ? pairOf(style.foreground, style.background) : 0;
+      const wchar_t text[2] = {static_cast<wchar_t>(glyphs_[cell.character]), L'\0'};
+      cchar_t shape;
+      ::setcchar(&shape, text, attributes, pair, nullptr);
+      ::mvwadd_wchnstr(stdscr, row - 1, column - 1, &shape, 1);
+    }
+  }
+  shownValid_ = true;
+  noticeShown_ = false;
+  setCursor();
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+}
+
+void TerminalPlatform::setCursor() {
+  const VideoMemory& screen = video();
+  const CursorShape shape = screen.cursorShape;
+  int visibility = 0;
+  if (shape != CursorShape::Hidden) {
+    if (hasCursorStyle_) {
+      // DECSCUSR: 3 a blinking underline, 1 a blinking block, as the PC's cursor blinks.
+      if (shape != cursorStyle_) {
+        ::putp(Parameterised(Capability("Ss"), shape == CursorShape::Underline ? 3 : 1).c_str());
+        cursorStyle_ = shape;
+        if (!cursorStyled_) {
+          cursorStyled_ = true;
+          PrepareRestoreBytes(hasMouse_, true, LINES);
+        }
+      }
+      visibility = 1;
+    } else {
+      visibility = shape == CursorShape::Underline ? 1 : 2;
+    }
+  }
+  if (visibility != cursorVisibility_) {
+    if (::curs_set(visibility) == ERR && visibility == 2) ::curs_set(1);
+    cursorVisibility_ = visibility;
+  }
+  if (visibility != 0) {
+    const int row = std::clamp(screen.cursorRow, 1, kScreenRows);
+    const int column = std::clamp(screen.cursorColumn, 1, kScreenColumns);
+    ::wmove(stdscr, row - 1, column - 1);
+  }
+}
+
+void TerminalPlatform::showSizeNotice() {
+  if (noticeShown_) return;
+  ::werase(stdscr);
+  ::wattrset(stdscr, A_NORMAL);
+  ::mvwaddnstr(stdscr, 0, 0, kSizeNotice, std::max(COLS, 1));
+  if (cursorVisibility_ != 0) {
+    ::curs_set(0);
+    cursorVisibility_ = 0;
+  }
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+  noticeShown_ = true;
+}
+
+void TerminalPlatform::handleResize() {
+  int lines = 0;
+  int columns = 0;
+  getmaxyx(stdscr, lines, columns);
+  tooSmall_ = lines < kScreenRows || columns < kScreenColumns;
+  shownValid_ = false;
+  noticeShown_ = false;
+  // The terminal may have reflowed or cleared what it showed: draw all of it again.
+  ::clearok(curscr, TRUE);
+  PrepareRestoreBytes(hasMouse_, cursorStyled_, lines);
+  present();
+}
+
+bool TerminalPlatform::readTerminal(Wait wait) {
+  ::wtimeout(stdscr, wait == Wait::Yes ? -1 : 0);
+  wint_t character = 0;
+  const int result = ::wget_wch(stdscr, &character);
+  if (result == ERR) {
+    if (wait == Wait::Yes) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&input, 1, 0) >= 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        EndWithoutTerminal();
+      }
+      // Interrupted by a signal: do not spin while it repeats.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  if (result == KEY_CODE_YES) {
+    if (character == KEY_RESIZE) {
+      handleResize();
+    } else if (character == KEY_MOUSE) {
+      takeMouse();
+    } else {
+      takeKey(static_cast<int>(character));
+    }
+  } else {
+    takeCharacter(static_cast<char32_t>(character));
+  }
+  return true;
+}
+
+// Keys typed while the screen cannot be seen would act on it blindly; they are dropped.
+void TerminalPlatform::takeKey(int cursesKey) {
+  if (tooSmall_) return;
+  if (auto code = PcKeyFromCursesKey(cursesKey)) pending_.push_back(InputEvent::Key(*code));
+}
+
+void TerminalPlatform::takeCharacter(char32_t character) {
+  if (tooSmall_) return;
+  if (auto code = PcKeyFromCharacter(character)) pending_.push_back(InputEvent::Key(*code));
+}
+
+void TerminalPlatform::takeMouse() {
+  MEVENT report{};
+  if (::getmouse(&report) != OK || tooSmall_) return;
+  using Change = MouseTracker::Change;
+  Change change;
+  if ((report.bstate & BUTTON1_PRESSED) != 0) {
+    change = Change::LeftDown;
+  } else if ((report.bstate & BUTTON3_PRESSED) != 0) {
+    change = Change::RightDown;
+  } else if ((report.bstate & BUTTON1_RELEASED) != 0) {
+    change = Change::LeftUp;
+  } else if ((report.bstate & BUTTON3_RELEASED) != 0) {
+    change = Change::RightUp;
+  } else if ((report.bstate & REPORT_MOUSE_POSITION) != 0) {
+    change = Change::Move;
+  } else {
+    return;
+  }
+  pending_.push_back(mouse_.report(change, report.x, report.y));
+}
+
+InputEvent TerminalPlatform::nextInput() {
+  present();
+  while (pending_.empty()) readTerminal(Wait::Yes);
+  InputEvent event = pending_.front();
+  pending_.pop_front();
+  return event;
+}
+
+bool TerminalPlatform::inputWaiting() {
+  while (pending_.empty() && readTerminal(Wait::No)) {
+  }
+  return !pending_.empty();
+}
+
+void TerminalPlatform::beep() { ::beep(); }
+
+void TerminalPlatform::pause(int milliseconds) {
+  present();
+  // Keys typed meanwhile stay in the terminal's buffer until the next read.
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::int64_t TerminalPlatform::nowMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void TerminalPlatform::print(const std::string& stream) {
+  present();  // the printing notice shows while the spooler takes the job
+  SubmitPrintJob(stream);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,283 @@
+#include "e2e/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace kelvaro::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+int PaletteIndex(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return -2;  // a direct colour: this program never sends one
+}
+
+milliseconds Remaining(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? left : milliseconds(0);
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(SessionOptions options)
+    : rows_(options.rows), columns_(options.columns) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelvaro-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  home_ = root_ + "/home";
+  workingDirectory_ = home_ + "/scanner";
+  std::filesystem::create_directories(workingDirectory_);
+
+  std::vector<std::string> environment = {
+      "PATH=/usr/bin:/bin",
+      "HOME=" + home_,
+      "TERM=" + options.term,
+      "LANG=" + options.lang,
+  };
+  for (const std::string& entry : options.environment) environment.push_back(entry);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string binary = options.binary;
+  char* argv[] = {binary.data(), nullptr};
+
+  terminal_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(terminal_, 1);
+  screen_ = vterm_obtain_screen(terminal_);
+  callbacks_.settermprop = &TerminalSession::OnTermProp;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (child_ < 0) throw std::runtime_error("forkpty failed");
+  if (child_ == 0) {
+    if (::chdir(workingDirectory_.c_str()) != 0) ::_exit(126);
+    ::execve(binary.c_str(), argv, envp.data());
+    ::_exit(127);
+  }
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+TerminalSession::~TerminalSession() {
+  if (child_ > 0 && !exited_) {
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (terminal_ != nullptr) vterm_free(terminal_);
+  std::error_code ignored;
+  if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+}
+
+int TerminalSession::OnTermProp(VTermProp property, VTermValue* value, void* user) {
+  auto* session = static_cast<TerminalSession*>(user);
+  switch (property) {
+    case VTERM_PROP_CURSORVISIBLE:
+      session->cursorVisible_ = value->boolean != 0;
+      break;
+    case VTERM_PROP_CURSORSHAPE:
+      session->cursorShape_ = value->number;
+      break;
+    case VTERM_PROP_ALTSCREEN:
+      session->alternateScreen_ = value->boolean != 0;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+bool TerminalSession::pump(milliseconds timeout) {
+  if (master_ < 0) return false;
+  pollfd input{master_, POLLIN, 0};
+  int ready = ::poll(&input, 1, static_cast<int>(timeout.count()));
+  if (ready <= 0) return true;
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = ::read(master_, buffer, sizeof buffer);
+    if (count > 0) {
+      output_.append(buffer, static_cast<std::size_t>(count));
+      vterm_input_write(terminal_, buffer, static_cast<std::size_t>(count));
+      // Answers to the program's queries go back to it, as a terminal's would.
+      char reply[4096];
+      std::size_t replied = vterm_output_read(terminal_, reply, sizeof reply);
+      if (replied > 0 && ::write(master_, reply, replied) < 0) {
+        // The program is gone; its answers no longer matter.
+      }
+      continue;
+    }
+    if (count < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    return false;  // end of output: the program's side is closed
+  }
+}
+
+bool TerminalSession::waitForText(const std::string& text, milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (screenDump().find(text) != std::string::npos) return true;
+    if (Clock::now() >= deadline) return false;
+    if (!pump(std::min(Remaining(deadline), milliseconds(50)))) {
+      return screenDump().find(text) != std::string::npos;
+    }
+  }
+}
+
+bool TerminalSession::waitForTextGone(const std::string& text, milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (screenDump().find(text) == std::string::npos) return true;
+    if (Clock::now() >= deadline) return false;
+    if (!pump(std::min(Remaining(deadline), milliseconds(50)))) {
+      return screenDump().find(text) == std::string::npos;
+    }
+  }
+}
+
+void TerminalSession::settle(milliseconds quiet, milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    const std::size_t before = output_.size();
+    if (!pump(std::min(quiet, Remaining(deadline)))) return;
+    if (output_.size() == before) return;
+  }
+}
+
+void TerminalSession::sendKeys(const std::string& bytes) {
+  std::size_t sent = 0;
+  const auto deadline = Clock::now() + milliseconds(2000);
+  while (sent < bytes.size() && Clock::now() < deadline) {
+    ssize_t count = ::write(master_, bytes.data() + sent, bytes.size() - sent);
+    if (count > 0) {
+      sent += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+      return;
+    } else {
+      pump(milliseconds(10));  // the program's output must flow for its input to
+    }
+  }
+}
+
+void TerminalSession::resize(int columns, int rows) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(terminal_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
+}
+
+void TerminalSession::signal(int signalNumber) {
+  if (child_ > 0 && !exited_) ::kill(child_, signalNumber);
+}
+
+std::optional<int> TerminalSession::waitExit(milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!exited_) {
+    int status = 0;
+    pid_t done = ::waitpid(child_, &status, WNOHANG);
+    if (done == child_) {
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+      exited_ = true;
+      return std::nullopt;
+    }
+    pump(milliseconds(20));
+  }
+  // What the program wrote last is still in the pseudo-terminal.
+  const auto drainDeadline = Clock::now() + milliseconds(1000);
+  while (Clock::now() < drainDeadline) {
+    const std::size_t before = output_.size();
+    if (!pump(milliseconds(20))) break;
+    if (output_.size() == before) break;
+  }
+  return status_;
+}
+
+ScreenCell TerminalSession::cellAt(int row, int column) {
+  VTermScreenCell cell{};
+  VTermPos position{row - 1, column - 1};
+  ScreenCell result;
+  if (vterm_screen_get_cell(screen_, position, &cell) == 0) return result;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+    AppendUtf8(result.text, cell.chars[i]);
+  }
+  result.foreground = PaletteIndex(cell.fg, true);
+  result.background = PaletteIndex(cell.bg, false);
+  result.bold = cell.attrs.bold != 0;
+  result.blink = cell.attrs.blink != 0;
+  result.reverse = cell.attrs.reverse != 0;
+  return result;
+}
+
+std::string TerminalSession::rowText(int row) {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    ScreenCell cell = cellAt(row, column);
+    text += cell.text.empty() ? std::string(" ") : cell.text;
+  }
+  return text;
+}
+
+std::string TerminalSession::screenDump() {
+  std::string dump;
+  for (int row = 1; row <= rows_; ++row) dump += rowText(row) + "\n";
+  return dump;
+}
+
+CursorState TerminalSession::cursor() {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
+  return CursorState{position.row + 1, position.col + 1, cursorVisible_, cursorShape_};
+}
+
+bool TerminalSession::terminalInCookedMode() const {
+  termios modes{};
+  if (::tcgetattr(master_, &modes) != 0) return false;
+  const tcflag_t cooked = ICANON | ECHO | ISIG;
+  return (modes.c_lflag & cooked) == cooked;
+}
+
+}  // namespace kelvaro::e2e

@@ -1,0 +1,217 @@
+#include "platform/spooler.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "platform/interface.h"
+#include "support/cups_server.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::CupsServer;
+using testing::ScopedEnvironment;
+using testing::TemporaryDirectory;
+using Clock = std::chrono::steady_clock;
+
+// Every byte of code page 437 between two ruled lines, with the printer's control bytes.
+std::string EveryByteStream() {
+  std::string stream = "\xC9\xCD\xCD\xBB\r\n";
+  for (int byte = 0; byte < 256; ++byte) stream += static_cast<char>(byte);
+  stream += "\r\n\xC8\xCD\xCD\xBC\r\n\f\r\n";
+  return stream;
+}
+
+struct Outcome {
+  std::optional<FaultNumber> fault;
+  std::chrono::milliseconds elapsed{0};
+};
+
+Outcome Submit(const std::string& stream) {
+  Outcome outcome;
+  auto start = Clock::now();
+  try {
+    SubmitPrintJob(stream);
+  } catch (const Fault& fault) {
+    outcome.fault = fault.number;
+  }
+  outcome.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  return outcome;
+}
+
+// Keeps the user's own printer settings out of a test: no LPDEST, PRINTER or lpoptions.
+class IsolatedEnvironment {
+ public:
+  explicit IsolatedEnvironment(const std::string& server)
+      : server_("CUPS_SERVER", server),
+        lpdest_("LPDEST", std::nullopt),
+        printer_("PRINTER", std::nullopt),
+        home_("HOME", home_directory_.path()) {}
+
+ private:
+  TemporaryDirectory home_directory_;
+  ScopedEnvironment server_;
+  ScopedEnvironment lpdest_;
+  ScopedEnvironment printer_;
+  ScopedEnvironment home_;
+};
+
+class SpoolerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<CupsServer>();
+    if (!server_->running()) return;
+    bool ready = server_->addRawQueue("cards") && server_->addTextQueue("office") &&
+                 server_->addRawQueue("closed") && server_->rejectJobs("closed") &&
+                 server_->setDefaultQueue("cards");
+    if (!ready) setUpFailure_ = server_->reason();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override {
+    if (!server_->running()) GTEST_SKIP() << "no private CUPS server: " << server_->reason();
+    ASSERT_TRUE(setUpFailure_.empty()) << setUpFailure_ << server_->errorLog();
+    environment_ = std::make_unique<IsolatedEnvironment>(server_->socketPath());
+  }
+  void TearDown() override { environment_.reset(); }
+
+  static std::unique_ptr<CupsServer> server_;
+  static std::string setUpFailure_;
+  std::unique_ptr<IsolatedEnvironment> environment_;
+};
+
+std::unique_ptr<CupsServer> SpoolerTest::server_;
+std::string SpoolerTest::setUpFailure_;
+
+TEST_F(SpoolerTest, RawDefaultQueueReceivesTheStreamByteForByte) {
+  std::string stream = EveryByteStream();
+  Outcome outcome = Submit(stream);
+  ASSERT_FALSE(outcome.fault) << "fault " << *outcome.fault << "\n" << server_->errorLog();
+
+  auto job = server_->waitForJob("cards", 10000);
+  ASSERT_TRUE(job) << server_->errorLog();
+  EXPECT_EQ(job->bytes, stream);
+  EXPECT_EQ(job->options.find("cpi="), std::string::npos) << job->options;
+}
+
+TEST_F(SpoolerTest, EachRunIsOneJobOfItsOwn) {
+  ASSERT_FALSE(Submit("\xDA\xC4\xBF\r\n\f\r\n").fault) << server_->errorLog();
+  ASSERT_FALSE(Submit("\xC0\xC4\xD9\r\n\f\r\n").fault) << server_->errorLog();
+
+  auto first = server_->waitForJob("cards", 10000);
+  auto second = server_->waitForJob("cards", 10000);
+  ASSERT_TRUE(first && second) << server_->errorLog();
+  EXPECT_EQ(first->bytes, "\xDA\xC4\xBF\r\n\f\r\n");
+  EXPECT_EQ(second->bytes, "\xC0\xC4\xD9\r\n\f\r\n");
+}
+
+TEST_F(SpoolerTest, QueueWithADriverReceivesUtf8TextSizedForThePage) {
+  ScopedEnvironment lpdest("LPDEST", "office");
+  ASSERT_FALSE(Submit("\xC9\xCD\xBB \x9C\x01 x\r\n\xC8\xCD\xBC\r\n\f\r\n").fault)
+      << server_->errorLog();
+
+  auto job = server_->waitForJob("office", 10000);
+  ASSERT_TRUE(job) << server_->errorLog();
+  // Box characters, the pound sign and the smiley as UTF-8; CR, LF and form feed kept.
+  EXPECT_EQ(job->bytes, "╔═╗ £☺ x\r\n╚═╝\r\n\f\r\n");
+  for (const char* option : {"cpi=12", "lpi=8"}) {
+    EXPECT_NE((" " + job->options + " ").find(std::string(" ") + option + " "), std::string::npos)
+        << option << " missing from: " << job->options;
+  }
+}
+
+TEST_F(SpoolerTest, QueueThatCannotTakeTheJobIsFault25) {
+  struct Case {
+    const char* queue;
+    const char* why;
+  };
+  for (const Case& c : {Case{"nosuchqueue", "no such default queue"},
+                        Case{"closed", "queue rejects jobs"}}) {
+    ScopedEnvironment lpdest("LPDEST", c.queue);
+    Outcome outcome = Submit("X\r\n");
+    EXPECT_EQ(outcome.fault, 25) << c.why;
+    EXPECT_LT(outcome.elapsed.count(), 3000) << c.why;
+  }
+}
+
+// A Unix socket that takes connections and either hangs up at once or never says a word.
+class FakeServer {
+ public:
+  enum class Behaviour { Silent, HangUp };
+
+  explicit FakeServer(Behaviour behaviour) : path_(directory_.path() + "/fake.sock") {
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
+    bound_ = listener_ >= 0 &&
+             bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+             listen(listener_, 16) == 0;
+    // A silent server never accepts: the connection still succeeds, as the backlog takes it.
+    if (bound_ && behaviour == Behaviour::HangUp) thread_ = std::thread([this] { hangUpLoop(); });
+  }
+  ~FakeServer() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) close(listener_);
+  }
+  bool ready() const { return bound_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  void hangUpLoop() {
+    while (!stopping_) {
+      pollfd waiting = {listener_, POLLIN, 0};
+      if (poll(&waiting, 1, 20) <= 0) continue;
+      int connection = accept(listener_, nullptr, nullptr);
+      if (connection >= 0) close(connection);
+    }
+  }
+
+  TemporaryDirectory directory_;
+  std::string path_;
+  int listener_ = -1;
+  bool bound_ = false;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+TEST(SpoolerFaultTest, NoServerIsFault25AtOnce) {
+  TemporaryDirectory directory;
+  IsolatedEnvironment environment(directory.path() + "/no-server.sock");
+  Outcome outcome = Submit("X\r\n");
+  EXPECT_EQ(outcome.fault, 25);
+  EXPECT_LT(outcome.elapsed.count(), 1000);
+}
+
+TEST(SpoolerFaultTest, ServerThatHangsUpIsFault25) {
+  FakeServer server(FakeServer::Behaviour::HangUp);
+  ASSERT_TRUE(server.ready());
+  IsolatedEnvironment environment(server.path());
+  Outcome outcome = Submit("X\r\n");
+  EXPECT_EQ(outcome.fault, 25);
+  EXPECT_LT(outcome.elapsed.count(), 3000);
+}
+
+TEST(SpoolerFaultTest, SilentServerIsFault24WithinAFewSeconds) {
+  FakeServer server(FakeServer::Behaviour::Silent);
+  ASSERT_TRUE(server.ready());
+  IsolatedEnvironment environment(server.path());
+  ASSERT_EQ(SpoolerTimeoutMilliseconds(), 3000);
+  Outcome outcome = Submit("X\r\n");
+  EXPECT_EQ(outcome.fault, 24);
+  EXPECT_GE(outcome.elapsed.count(), 2500);
+  EXPECT_LT(outcome.elapsed.count(), 7000);
+}
+
+}  // namespace
+}  // namespace kelvaro
