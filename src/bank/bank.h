@@ -62,6 +62,9 @@ struct ProgramFlags {
   std::string printOnly;           // "YES" / "NO"; empty at start-up
   std::string modify = "n";        // "y" / "n"
   std::string deleteChannel = "n";  // "y" / "n"
+  // The open dialog's current path, C:\BANKS\ for instance; empty until the dialog first
+  // runs, so a save before it goes to the current directory. Reset with the flags.
+  std::string currentPath;
 };
 
 // The process-wide state, allocated once.

@@ -48,6 +48,7 @@ class ItemReader {
 
   // Tested before each record: nothing but blanks and line ends remain.
   bool AtEndOfData() {
+    afterComma_ = false;
     SkipBeforeItem();
     return AtEnd();
   }
@@ -90,10 +91,14 @@ class ItemReader {
 
   bool AtEnd() const { return position_ >= bytes_.size() || bytes_[position_] == kEndOfFileByte; }
 
+  // Blanks before an item are skipped, and so are line ends, unless the item follows a
+  // comma: then a line end closes an empty item, as a comma would.
   void SkipBeforeItem() {
-    while (position_ < bytes_.size() && (bytes_[position_] == ' ' || IsLineEnd(bytes_[position_]))) {
+    while (position_ < bytes_.size() &&
+           (bytes_[position_] == ' ' || (!afterComma_ && IsLineEnd(bytes_[position_])))) {
       ++position_;
     }
+    afterComma_ = false;
   }
 
   // From the opening quote to the next quote; a text that is never closed is data that
@@ -118,7 +123,10 @@ class ItemReader {
     while (position_ < bytes_.size() && bytes_[position_] == ' ') ++position_;
     if (AtEnd()) return;
     const char c = bytes_[position_];
-    if (c == ',' || c == '\n') {
+    if (c == ',') {
+      ++position_;
+      afterComma_ = true;
+    } else if (c == '\n') {
       ++position_;
     } else if (c == '\r') {
       ++position_;
@@ -128,6 +136,7 @@ class ItemReader {
 
   std::string_view bytes_;
   std::size_t position_ = 0;
+  bool afterComma_ = false;
 };
 
 [[noreturn]] void Refuse(const char* why) { throw Fault(kFaultBadBankFile, why); }

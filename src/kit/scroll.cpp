@@ -60,8 +60,8 @@ Colours ColoursFor(int textAttribute, int hotAttribute, int hotKeyContrast) {
     colours.lineHotKey = hotAttribute & 127;
     colours.barHotKey = (normal & 7) * 16 + (hotAttribute & 15);
   }
-  // A bright hot-key colour would vanish against a contrasting bar, so the hot key takes the
-  // other half of the pair instead.
+  // With contrast on, a bright hot-key colour gives way to the other colour of the pair, so
+  // the hot key stands out on the line and on the bar alike.
   if (hotKeyContrast > 0 && (hotAttribute & 15) > 7) {
     colours.lineHotKey = inverse;
     colours.barHotKey = normal;
@@ -96,7 +96,7 @@ class ScrollMenu {
     const KitState& kit = State();
     const ActiveFrame& frame = kit.active;
     width_ = frame.width;
-    page_ = std::max(1, frame.rows - 2);
+    page_ = std::max(1, frame.rows - 2);  // a frameless one-line window still gets a line
     style_ = std::clamp(frame.borderCode % 10, 0, 2);
     baseAttribute_ = frame.baseAttribute;
     positionMarker_ = kit.settings.positionMarker != 0;
@@ -121,8 +121,8 @@ class ScrollMenu {
       }
       const int limit = marker == std::string::npos ? width_ - 4 : width_ - 3;
       if (static_cast<int>(text.size()) > limit) KitFail(kGroupScroll, kItemTooWide);
-      // A divider inside a list that fits draws a line across the window and is never
-      // chosen; in a longer list it would scroll away from its neighbours, so it stays text.
+      // A divider is a line across the window that the cursor steps over; it needs an item on
+      // either side and a list that never scrolls, otherwise it is an ordinary item "-".
       if (text == "-" && i != 1 && i != count_ && fits_) {
         item.divider = true;
         item.hotKey = kNoHotKey;

@@ -30,6 +30,8 @@ constexpr std::size_t kDosFieldsLength = kDosNameLength + kDosExtensionLength;
 constexpr FaultNumber kPathNotFound = 76;
 constexpr FaultNumber kDriveNotAvailable = 68;
 constexpr FaultNumber kUnidentified = 51;
+// Far beyond any bank file; a larger file is refused before it fills the memory.
+constexpr std::int64_t kLargestFile = 64 * 1024 * 1024;
 
 [[noreturn]] void ThrowErrno(int error) {
   throw Fault(FaultFromErrno(error), "disk fault");
@@ -482,17 +484,19 @@ std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) co
 
 std::string Drives::readFile(const std::string& dosPath) const {
   std::string path = hostPath(dosPath);
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking: a pipe with a bank file's name must not hang the program.
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
     int error = errno;
     if (error == ENOENT && !IsDirectory(ParentOf(path))) throw Fault(kPathNotFound, "no such path");
     ThrowErrno(error);
   }
-  std::string bytes;
   struct stat status;
-  if (fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
-  }
+  if (fstat(file.get(), &status) != 0) ThrowErrno(errno);
+  if (!S_ISREG(status.st_mode)) throw Fault(kUnidentified, "not a file");
+  if (status.st_size > kLargestFile) throw Fault(kUnidentified, "file too large");
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
   std::array<char, 65536> buffer;
   for (;;) {
     ssize_t got = read(file.get(), buffer.data(), buffer.size());
@@ -501,6 +505,9 @@ std::string Drives::readFile(const std::string& dosPath) const {
       ThrowErrno(errno);
     }
     if (got == 0) break;
+    if (static_cast<std::int64_t>(bytes.size()) + got > kLargestFile) {
+      throw Fault(kUnidentified, "file too large");
+    }
     bytes.append(buffer.data(), static_cast<std::size_t>(got));
   }
   return bytes;
@@ -508,15 +515,22 @@ std::string Drives::readFile(const std::string& dosPath) const {
 
 void Drives::writeFile(const std::string& dosPath, const std::string& bytes) const {
   std::string path = hostPath(dosPath);
+  // Saving through a symbolic link replaces the file it points to and keeps the link.
+  struct stat link;
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (std::string target = RealPathOf(path); !target.empty()) path = target;
+  }
   std::string directory = ParentOf(path);
 
-  // A file the user may not write stays as it is, as a read-only file does on DOS.
+  // A file the user may not write stays as it is, as a read-only file does on DOS; a directory,
+  // device or pipe of that name is never replaced by a file.
   struct stat old;
   bool replacing = stat(path.c_str(), &old) == 0;
-  if (replacing && S_ISREG(old.st_mode) && access(path.c_str(), W_OK) != 0) ThrowErrno(errno);
+  if (replacing && !S_ISREG(old.st_mode)) throw Fault(kUnidentified, "not a file");
+  if (replacing && access(path.c_str(), W_OK) != 0) ThrowErrno(errno);
 
   TemporaryFile temporary(directory);
-  if (replacing && S_ISREG(old.st_mode)) fchmod(temporary.fd(), old.st_mode & 07777);
+  if (replacing) fchmod(temporary.fd(), old.st_mode & 07777);
   std::size_t written = 0;
   while (written < bytes.size()) {
     ssize_t result = write(temporary.fd(), bytes.data() + written, bytes.size() - written);

@@ -59,6 +59,7 @@ void ScriptedPlatform::print(const std::string& stream) {
     throw Fault(number, "injected printer fault");
   }
   printJobs.push_back(stream);
+  screensAtPrint.push_back(video());
 }
 
 std::string ScriptedPlatform::row(int rowNumber) const {

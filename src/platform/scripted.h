@@ -45,6 +45,8 @@ class ScriptedPlatform : public Platform {
   int beeps = 0;
   int presents = 0;
   std::vector<std::string> printJobs;
+  // The screen as it stood when each job went to the printer.
+  std::vector<VideoMemory> screensAtPrint;
   // Faults to inject: the next print or write throws this number.
   std::optional<FaultNumber> printerFault;
   std::optional<FaultNumber> writeFault;

@@ -492,24 +492,31 @@ void TerminalPlatform::takeCharacter(char32_t character) {
 }
 
 void TerminalPlatform::takeMouse() {
+  // Reports that came in one read are all queued behind one KEY_MOUSE, and getmouse hands
+  // out the newest first: collect them all, then take them oldest first.
+  std::vector<MEVENT> reports;
   MEVENT report{};
-  if (::getmouse(&report) != OK || tooSmall_) return;
+  while (reports.size() < 64 && ::getmouse(&report) == OK) reports.push_back(report);
+  if (tooSmall_) return;
   using Change = MouseTracker::Change;
-  Change change;
-  if ((report.bstate & BUTTON1_PRESSED) != 0) {
-    change = Change::LeftDown;
-  } else if ((report.bstate & BUTTON3_PRESSED) != 0) {
-    change = Change::RightDown;
-  } else if ((report.bstate & BUTTON1_RELEASED) != 0) {
-    change = Change::LeftUp;
-  } else if ((report.bstate & BUTTON3_RELEASED) != 0) {
-    change = Change::RightUp;
-  } else if ((report.bstate & REPORT_MOUSE_POSITION) != 0) {
-    change = Change::Move;
-  } else {
-    return;
+  for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+    const mmask_t state = it->bstate;
+    Change change;
+    if ((state & BUTTON1_PRESSED) != 0) {
+      change = Change::LeftDown;
+    } else if ((state & BUTTON3_PRESSED) != 0) {
+      change = Change::RightDown;
+    } else if ((state & BUTTON1_RELEASED) != 0) {
+      change = Change::LeftUp;
+    } else if ((state & BUTTON3_RELEASED) != 0) {
+      change = Change::RightUp;
+    } else if ((state & REPORT_MOUSE_POSITION) != 0) {
+      change = Change::Move;
+    } else {
+      continue;
+    }
+    pending_.push_back(mouse_.report(change, it->x, it->y));
   }
-  pending_.push_back(mouse_.report(change, report.x, report.y));
 }
 
 InputEvent TerminalPlatform::nextInput() {

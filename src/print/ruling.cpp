@@ -1,9 +1,7 @@
 #include "print/ruling.h"
 
 #include <array>
-#include <cmath>
 
-#include "kit/numbers.h"
 
 namespace kelvaro {
 namespace {
@@ -57,12 +55,6 @@ const std::array<std::string, 6>& Lines() {
 
 const std::string& RuledLine(RuledLineKind kind) {
   return Lines()[static_cast<std::size_t>(kind)];
-}
-
-long ShownChannelNumber(const BankRecord& bank, long slot) {
-  if (bank.firstChannel < 100.0f && !SlotIsEmpty(slot)) return Slot(slot).channelNumber;
-  return RoundHalfEven(static_cast<double>(bank.firstChannel) + static_cast<double>(slot) -
-                       bank.slotBase);
 }
 
 }  // namespace kelvaro

@@ -1,10 +1,8 @@
-// The ruled lines that the on-screen view and the pocket cards share, and the channel
-// number a slot shows on both.
+// The ruled lines of the on-screen view's table.
 #pragma once
 
 #include <string>
 
-#include "bank/bank.h"
 
 namespace kelvaro {
 
@@ -19,9 +17,5 @@ enum class RuledLineKind {
 
 // One 80-character line in code page 437.
 const std::string& RuledLine(RuledLineKind kind);
-
-// The stored channel number when the first channel is below 100 and the slot holds data;
-// otherwise first channel + slot - slot base, rounded.
-long ShownChannelNumber(const BankRecord& bank, long slot);
 
 }  // namespace kelvaro

@@ -8,6 +8,7 @@
 #include "kit/screen.h"
 #include "kit/wind_rez.h"
 #include "print/ruling.h"
+#include "print/stream.h"
 
 namespace kelvaro {
 namespace {
@@ -57,7 +58,7 @@ void DrawHeader(const BankRecord& bank) {
 void DrawChannel(const BankRecord& bank, long slot, int row) {
   const ChannelRecord& channel = Slot(slot);
   const Attribute text = OnLightGrey(0);
-  kit::TEXTAT(FormatNumber("####", ShownChannelNumber(bank, slot)), row, 6, text);
+  kit::TEXTAT(FormatNumber("####", ShownChannelNumber(bank, CurrentRow(), slot)), row, 6, text);
   if (channel.frequency == 0.0f) return;
   kit::TEXTAT(FormatNumber("####.###", channel.frequency), row, 12, text);
   kit::TEXTAT(FormatText(1, channel.mode), row, 23, text);

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -89,6 +90,9 @@ TerminalSession::TerminalSession(SessionOptions options)
   if (child_ < 0) throw std::runtime_error("forkpty failed");
   if (child_ == 0) {
     if (::chdir(workingDirectory_.c_str()) != 0) ::_exit(126);
+    // A crash a test provokes leaves no core file behind.
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     ::execve(binary.c_str(), argv, envp.data());
     ::_exit(127);
   }
@@ -208,16 +212,19 @@ void TerminalSession::signal(int signalNumber) {
   if (child_ > 0 && !exited_) ::kill(child_, signalNumber);
 }
 
+bool TerminalSession::running() {
+  if (exited_) return false;
+  int status = 0;
+  if (::waitpid(child_, &status, WNOHANG) == child_) {
+    exited_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return !exited_;
+}
+
 std::optional<int> TerminalSession::waitExit(milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (!exited_) {
-    int status = 0;
-    pid_t done = ::waitpid(child_, &status, WNOHANG);
-    if (done == child_) {
-      exited_ = true;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
+  while (running()) {
     if (Clock::now() >= deadline) {
       ::kill(child_, SIGKILL);
       ::waitpid(child_, nullptr, 0);
@@ -265,6 +272,25 @@ std::string TerminalSession::screenDump() {
   std::string dump;
   for (int row = 1; row <= rows_; ++row) dump += rowText(row) + "\n";
   return dump;
+}
+
+std::optional<TerminalSession::Position> TerminalSession::find(const std::string& text) {
+  for (int row = 1; row <= rows_; ++row) {
+    // The byte offset at which each cell's text starts, to turn a match into a column.
+    std::string line;
+    std::vector<std::size_t> starts;
+    for (int column = 1; column <= columns_; ++column) {
+      starts.push_back(line.size());
+      ScreenCell cell = cellAt(row, column);
+      line += cell.text.empty() ? std::string(" ") : cell.text;
+    }
+    std::size_t at = line.find(text);
+    if (at == std::string::npos) continue;
+    for (std::size_t column = 0; column < starts.size(); ++column) {
+      if (starts[column] == at) return Position{row, static_cast<int>(column) + 1};
+    }
+  }
+  return std::nullopt;
 }
 
 CursorState TerminalSession::cursor() {

@@ -59,6 +59,8 @@ class TerminalSession {
   // Changes the window size; the kernel tells the program with SIGWINCH.
   void resize(int columns, int rows);
   void signal(int signalNumber);
+  // True while the program has not ended.
+  bool running();
 
   // The exit status (0-255, or 128 + signal for a program a signal ended); nullopt when it
   // did not end in time, and then it has been killed.
@@ -68,6 +70,12 @@ class TerminalSession {
   ScreenCell cellAt(int row, int column);
   std::string rowText(int row);
   std::string screenDump();
+  // Where the text (UTF-8) begins on the screen, 1-based row and column.
+  struct Position {
+    int row;
+    int column;
+  };
+  std::optional<Position> find(const std::string& text);
   CursorState cursor();
   bool alternateScreen() const { return alternateScreen_; }
 

@@ -388,6 +388,31 @@ TEST_F(DrivesTest, SavingReplacesTheFileItFindsAndLeavesNothingBehind) {
             (std::set<std::string>{"Bank1.#3", "bank1.#3", "notes.txt", "Sub"}));
 }
 
+TEST_F(DrivesTest, PipesDirectoriesAndHugeFilesAreRefused) {
+  mkfifo(tree.path("home/Scanner/pipe.#1").c_str(), 0644);
+  ASSERT_EQ(truncate(tree.path("home/Scanner/notes.txt").c_str(), 65 * 1024 * 1024), 0);
+  EXPECT_EQ(FaultOf([&] { drives().readFile("PIPE.#1"); }), 51);  // and does not wait
+  EXPECT_EQ(FaultOf([&] { drives().writeFile("PIPE.#1", "x"); }), 51);
+  EXPECT_EQ(FaultOf([&] { drives().writeFile("SUB", "x"); }), 51);
+  EXPECT_EQ(FaultOf([&] { drives().readFile("NOTES.TXT"); }), 51);
+  struct stat status;
+  ASSERT_EQ(lstat(tree.path("home/Scanner/pipe.#1").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"Bank1.#3", "bank1.#3", "notes.txt", "pipe.#1", "Sub"}));
+}
+
+TEST_F(DrivesTest, SavingThroughALinkKeepsTheLink) {
+  ASSERT_EQ(symlink("Sub/target.#2", tree.path("home/Scanner/link.#2").c_str()), 0);
+  tree.file("home/Scanner/Sub/target.#2", "old");
+  drives().writeFile("LINK.#2", "new");
+  EXPECT_EQ(tree.contents("home/Scanner/Sub/target.#2"), "new");
+  struct stat status;
+  ASSERT_EQ(lstat(tree.path("home/Scanner/link.#2").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(tree.names("home/Scanner/Sub"), std::set<std::string>{"target.#2"});
+}
+
 TEST_F(DrivesTest, FailedSaveKeepsTheOldFile) {
   // A file size limit makes the write itself fail, for root too.
   rlimit saved;

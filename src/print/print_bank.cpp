@@ -1,0 +1,108 @@
+// The printing options, the notice shown while printing, and the ends of a printing run.
+#include <string>
+
+#include "app/screens.h"
+#include "bank/bank.h"
+#include "kit/inptwind.h"
+#include "kit/numbers.h"
+#include "kit/wind_rez.h"
+#include "print/print_bank.h"
+#include "print/stream.h"
+
+namespace kelvaro {
+namespace {
+
+// The description field of the options window ends at the window's right border.
+constexpr std::size_t kDescriptionRoom = 33;
+
+void CloseWindows(std::initializer_list<int> windows) {
+  for (int window : windows) kit::CLOSWIND(window, 1);
+}
+
+void ShowOptions(const BankRecord& bank) {
+  kit::CLOSWIND(7, 1);
+  kit::MAKEWIND(12, "", 9, 10, 62, 11, 3, 11);
+  kit::COLRWIND(1);
+  kit::PRINTW("PRINTING OPTIONS", 1, 23);
+  kit::COLRWIND(14);
+  kit::PRINTW("BANK #", 3, 25);
+  kit::COLRWIND(15);
+  kit::PRINTW(IntegerText(bank.bankNumber), 3, 31);
+  kit::COLRWIND(14);
+  kit::PRINTW("DESCRIPTION:", 4, 15);
+  kit::COLRWIND(15);
+  kit::PRINTW(bank.description.substr(0, kDescriptionRoom), 4, 28);
+}
+
+// Asks for the channels per card; 0 when the answer does not start a run.
+long AskChannelsPerCard() {
+  int row = 15;
+  int column = 24;
+  int ok = 0;
+  std::string value;
+  kit::INPTWIND("Number of channels per card: ", "0", row, column, 2, 13, "", value, ok, 1);
+  if (ok == 0) return 0;
+  const long channels = RoundHalfEven(NumericValue(value));
+  // A negative count would print nothing sensible: it asks again, like 0.
+  return channels >= 1 && channels <= 99 ? channels : 0;
+}
+
+Screen PrintCards(int channelsPerCard) {
+  ShowPrintingNotice();
+  kit::Host().print(CardStream(channelsPerCard));
+  CloseWindows({16, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+  DrawBackground();
+  Flags().printOnly = "NO";
+  return Screen::UtilityMenu;
+}
+
+}  // namespace
+
+void ShowPrintingNotice() {
+  kit::CLOSWIND(16, 1);
+  kit::MAKEWIND(15, "", 1, 1, 80, 25, 16, 0);
+  kit::MAKEWIND(16, "", 100, 100, 50, 7, 113, 11);
+  kit::COLRWIND(116);
+  kit::PRINTW("PRINTING DATA TO PRINTER...", 3, 4);
+  kit::COLRWIND(254);
+  kit::PRINTW("PLEASE WAIT", 3, 31);
+  // The notice stays up while the spooler takes the job.
+  kit::Host().present();
+}
+
+Screen PrintReport() {
+  ShowPrintingNotice();
+  kit::Host().print(ReportStream());
+  CloseWindows({15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+  DrawBackground();
+  if (Flags().printOnly == "YES") {
+    Flags().printOnly = "NO";
+    return Screen::ReturnToMainMenu;
+  }
+  return Screen::UtilityMenu;
+}
+
+Screen PrintBank() {
+  RecomputeSlotBase();
+  const BankRecord& bank = CurrentBank();
+  for (;;) {
+    ShowOptions(bank);
+    const std::string answer =
+        kit::GETANS("Do you wish to print CARDS or REPORTS? (C or R)", "CR", 15, 16, 12, 1);
+    if (answer == "\x1b") {
+      if (Flags().printOnly == "YES") {
+        for (int window = 18; window >= 1; --window) kit::CLOSWIND(window, 1);
+        Flags().printOnly = "NO";
+        return Screen::ReturnToMainMenu;
+      }
+      CloseWindows({6, 14, 13, 12, 11, 10, 9, 8, 7});
+      return Screen::UtilityMenu;
+    }
+    if (answer == "R") return PrintReport();
+    const long channelsPerCard = AskChannelsPerCard();
+    if (channelsPerCard > 0) return PrintCards(static_cast<int>(channelsPerCard));
+    kit::CLOSWIND(12, 1);
+  }
+}
+
+}  // namespace kelvaro

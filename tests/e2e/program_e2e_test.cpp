@@ -1,0 +1,293 @@
+// The whole program in a terminal: start-up, the main menu, leaving it every way there is,
+// resizing, colours and the locale check.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "e2e/terminal_session.h"
+
+namespace kelvaro::e2e {
+namespace {
+
+constexpr const char* kMenuItems[] = {
+    "(1) - CREATE A NEW BANK LISTING", "(2) - MODIFY AN EXISTING BANK LISTING",
+    "(3) - PRINT A BANK LISTING",      "(4) - INTRODUCTION",
+    "(5) - EXIT",
+};
+constexpr const char* kSizeNotice = "KELVARO needs a terminal of at least 80 columns and 25 lines";
+constexpr const char* kDown = "\033OB";  // the cursor keys in the keypad mode curses sets
+constexpr const char* kLeaveAlternateScreen = "\033[?1049l";
+constexpr const char* kEnterAlternateScreen = "\033[?1049h";
+
+// xterm's palette numbers of the colours the program uses.
+constexpr int kAnsiRed = 1;
+constexpr int kAnsiBlue = 4;
+constexpr int kAnsiWhite = 7;
+
+// What the program wrote after it last left the alternate screen.
+std::string AfterLeaving(const std::string& output) {
+  std::size_t at = output.rfind(kLeaveAlternateScreen);
+  if (at == std::string::npos) return {};
+  return output.substr(at + std::string(kLeaveAlternateScreen).size());
+}
+
+bool LeftAfterLastScreen(const std::string& output) {
+  std::size_t left = output.rfind(kLeaveAlternateScreen);
+  std::size_t entered = output.rfind(kEnterAlternateScreen);
+  return left != std::string::npos && entered != std::string::npos && left > entered;
+}
+
+class ProgramEndToEnd : public ::testing::Test {
+ protected:
+  // Starts the program and goes past the title screen to the main menu.
+  void reachMainMenu(TerminalSession& session) {
+    ASSERT_TRUE(session.waitForText("Press RETURN to continue")) << session.screenDump();
+    session.sendKeys(" ");
+    ASSERT_TRUE(session.waitForText("MAIN MENU")) << session.screenDump();
+    ASSERT_TRUE(session.waitForText("(5) - EXIT")) << session.screenDump();
+    session.settle();
+  }
+};
+
+TEST_F(ProgramEndToEnd, TitleScreenLeadsToTheMainMenuOnAnyKey) {
+  TerminalSession session;
+  ASSERT_TRUE(session.waitForText("K E L V A R O")) << session.screenDump();
+  ASSERT_TRUE(session.waitForText("Press RETURN to continue")) << session.screenDump();
+  EXPECT_TRUE(session.alternateScreen());
+  session.sendKeys("x");
+  ASSERT_TRUE(session.waitForText("MAIN MENU")) << session.screenDump();
+  for (const char* item : kMenuItems) {
+    EXPECT_TRUE(session.waitForText(item)) << item << "\n" << session.screenDump();
+  }
+  EXPECT_FALSE(session.cursor().visible) << "the cursor shows only in fields";
+}
+
+TEST_F(ProgramEndToEnd, ExitChoiceLeavesTheClosingMessageInTheShell) {
+  TerminalSession session;
+  reachMainMenu(session);
+  session.sendKeys("5\r");
+  std::optional<int> status = session.waitExit();
+  ASSERT_TRUE(status.has_value()) << session.screenDump();
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(LeftAfterLastScreen(session.output()));
+  EXPECT_NE(AfterLeaving(session.output()).find("Thank you for using KELVARO"), std::string::npos)
+      << AfterLeaving(session.output());
+  EXPECT_FALSE(session.alternateScreen());
+  EXPECT_TRUE(session.waitForText("Thank you for using KELVARO")) << session.screenDump();
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+TEST_F(ProgramEndToEnd, DownArrowsAndEnterChooseExit) {
+  TerminalSession session;
+  reachMainMenu(session);
+  for (int i = 0; i < 4; ++i) session.sendKeys(kDown);
+  session.sendKeys("\r");
+  std::optional<int> status = session.waitExit();
+  ASSERT_TRUE(status.has_value()) << session.screenDump();
+  EXPECT_EQ(*status, 0);
+  EXPECT_NE(AfterLeaving(session.output()).find("Thank you for using KELVARO"), std::string::npos);
+}
+
+TEST_F(ProgramEndToEnd, MouseLeftButtonActsAsEnter) {
+  TerminalSession session;
+  reachMainMenu(session);
+  for (int i = 0; i < 4; ++i) session.sendKeys(kDown);
+  session.settle();
+  // An xterm SGR mouse report: left button pressed, then released, at column 30, row 12.
+  session.sendKeys("\033[<0;30;12M\033[<0;30;12m");
+  std::optional<int> status = session.waitExit();
+  ASSERT_TRUE(status.has_value()) << session.screenDump();
+  EXPECT_EQ(*status, 0);
+}
+
+TEST_F(ProgramEndToEnd, ControlCIsAKeyNotAnInterrupt) {
+  TerminalSession session;
+  reachMainMenu(session);
+  session.sendKeys("\x03\x1a\x1c");  // Ctrl-C, Ctrl-Z, Ctrl-Backslash
+  session.settle(std::chrono::milliseconds(300));
+  EXPECT_TRUE(session.running());
+  EXPECT_TRUE(session.waitForText("MAIN MENU")) << session.screenDump();
+  session.sendKeys("5\r");
+  EXPECT_EQ(session.waitExit(), 0);
+}
+
+TEST_F(ProgramEndToEnd, ColoursKeepBlueAndRedApart) {
+  TerminalSession session;
+  reachMainMenu(session);
+  auto modify = session.find("(2) - MODIFY");
+  auto create = session.find("(1) - CREATE");
+  auto band = session.find("KELVARO");
+  ASSERT_TRUE(modify && create && band) << session.screenDump();
+
+  // The menu window: blue on light grey; its bar: red on light grey.
+  ScreenCell item = session.cellAt(modify->row, modify->column + 6);
+  EXPECT_EQ(item.text, "M");
+  EXPECT_EQ(item.foreground, kAnsiBlue);
+  EXPECT_EQ(item.background, kAnsiWhite);
+  ScreenCell bar = session.cellAt(create->row, create->column + 6);
+  EXPECT_EQ(bar.text, "C");
+  EXPECT_EQ(bar.foreground, kAnsiRed);
+  EXPECT_EQ(bar.background, kAnsiWhite);
+
+  // The top band: red shading, and the name in yellow, a bright colour of its own.
+  ScreenCell shade = session.cellAt(band->row, band->column - 1);
+  EXPECT_EQ(shade.text, "\u2592");
+  EXPECT_EQ(shade.foreground, kAnsiRed);
+  EXPECT_EQ(shade.background, 0);
+  ScreenCell name = session.cellAt(band->row, band->column);
+  EXPECT_EQ(name.foreground, 8 + 3);
+  EXPECT_FALSE(name.bold);
+}
+
+TEST_F(ProgramEndToEnd, EightColourTerminalShowsBrightAsBold) {
+  SessionOptions options;
+  options.term = "xterm";
+  TerminalSession session(options);
+  reachMainMenu(session);
+  auto band = session.find("KELVARO");
+  ASSERT_TRUE(band) << session.screenDump();
+  ScreenCell name = session.cellAt(band->row, band->column);
+  EXPECT_EQ(name.foreground, 3);
+  EXPECT_TRUE(name.bold);
+  ScreenCell shade = session.cellAt(band->row, band->column - 1);
+  EXPECT_EQ(shade.foreground, kAnsiRed);
+  EXPECT_FALSE(shade.bold);
+}
+
+TEST_F(ProgramEndToEnd, TooSmallTerminalShowsTheNoticeUntilItGrows) {
+  TerminalSession session;
+  reachMainMenu(session);
+  session.resize(79, 24);
+  ASSERT_TRUE(session.waitForText(kSizeNotice)) << session.screenDump();
+  EXPECT_FALSE(session.waitForText("MAIN MENU", std::chrono::milliseconds(200)));
+  // Keys typed at the notice would act on a screen nobody sees; they are dropped.
+  session.sendKeys("5\r");
+  session.settle();
+  session.resize(80, 25);
+  ASSERT_TRUE(session.waitForText("MAIN MENU")) << session.screenDump();
+  EXPECT_TRUE(session.waitForTextGone(kSizeNotice)) << session.screenDump();
+  EXPECT_TRUE(session.waitForText("(5) - EXIT")) << session.screenDump();
+  EXPECT_TRUE(session.running());
+  session.sendKeys("5\r");
+  EXPECT_EQ(session.waitExit(), 0);
+}
+
+TEST_F(ProgramEndToEnd, SmallerInOneDirectionOnlyIsStillTooSmall) {
+  TerminalSession session;
+  reachMainMenu(session);
+  for (auto [columns, rows] : {std::pair{120, 24}, std::pair{79, 40}, std::pair{20, 5}}) {
+    session.resize(columns, rows);
+    EXPECT_TRUE(session.waitForText(std::string(kSizeNotice).substr(0, columns)))
+        << columns << "x" << rows << "\n"
+        << session.screenDump();
+  }
+  session.resize(80, 25);
+  EXPECT_TRUE(session.waitForText("(5) - EXIT")) << session.screenDump();
+}
+
+TEST_F(ProgramEndToEnd, LargerTerminalShowsTheScreenTopLeft) {
+  TerminalSession session;
+  reachMainMenu(session);
+  auto before = session.find("MAIN MENU");
+  ASSERT_TRUE(before);
+  session.resize(100, 30);
+  session.settle();
+  ASSERT_TRUE(session.waitForText("(5) - EXIT")) << session.screenDump();
+  auto after = session.find("MAIN MENU");
+  ASSERT_TRUE(after) << session.screenDump();
+  EXPECT_EQ(after->row, before->row);
+  EXPECT_EQ(after->column, before->column);
+  for (auto [row, column] : {std::pair{1, 81}, std::pair{12, 100}, std::pair{26, 1}, std::pair{30, 100}}) {
+    ScreenCell outside = session.cellAt(row, column);
+    EXPECT_TRUE(outside.text.empty() || outside.text == " ") << row << "," << column;
+    EXPECT_EQ(outside.background, -1) << row << "," << column;
+  }
+}
+
+struct SignalCase {
+  int signalNumber;
+  const char* name;
+};
+
+class ProgramSignalEndToEnd : public ProgramEndToEnd,
+                              public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ProgramSignalEndToEnd, SignalAtTheMainMenuRestoresTheTerminal) {
+  TerminalSession session;
+  reachMainMenu(session);
+  EXPECT_FALSE(session.terminalInCookedMode());
+  session.signal(GetParam().signalNumber);
+  std::optional<int> status = session.waitExit();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 128 + GetParam().signalNumber);
+  EXPECT_TRUE(LeftAfterLastScreen(session.output()));
+  EXPECT_FALSE(session.alternateScreen());
+  EXPECT_TRUE(session.cursor().visible);
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySignal, ProgramSignalEndToEnd,
+    ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGINT, "INT"},
+                      SignalCase{SIGHUP, "HUP"}, SignalCase{SIGQUIT, "QUIT"},
+                      SignalCase{SIGSEGV, "SEGV"}, SignalCase{SIGBUS, "BUS"},
+                      SignalCase{SIGFPE, "FPE"}, SignalCase{SIGILL, "ILL"},
+                      SignalCase{SIGABRT, "ABRT"}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramEndToEnd, LocaleWithoutUtf8IsRefusedBeforeTheScreen) {
+  SessionOptions options;
+  options.lang = "C";
+  TerminalSession session(options);
+  std::optional<int> status = session.waitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(session.output().find("KELVARO needs a UTF-8 locale"), std::string::npos)
+      << session.output();
+  EXPECT_EQ(session.output().find(kEnterAlternateScreen), std::string::npos);
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+TEST_F(ProgramEndToEnd, UnknownTerminalTypeIsRefused) {
+  SessionOptions options;
+  options.term = "no-such-terminal";
+  TerminalSession session(options);
+  std::optional<int> status = session.waitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(session.output().find("no-such-terminal"), std::string::npos) << session.output();
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+class ProgramTerminalTypeEndToEnd : public ProgramEndToEnd,
+                                    public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProgramTerminalTypeEndToEnd, RunsAndExitsCleanly) {
+  SessionOptions options;
+  options.term = GetParam();
+  TerminalSession session(options);
+  reachMainMenu(session);
+  session.sendKeys(kDown);
+  session.sendKeys("\033[B");  // the other cursor-key mode, as some terminals send it
+  session.sendKeys("\033[B\033[B\r");
+  std::optional<int> status = session.waitExit();
+  ASSERT_TRUE(status.has_value()) << session.screenDump();
+  EXPECT_EQ(*status, 0);
+  EXPECT_NE(session.output().find("Thank you for using KELVARO"), std::string::npos);
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonTypes, ProgramTerminalTypeEndToEnd,
+                         ::testing::Values("xterm-256color", "xterm", "screen", "screen-256color",
+                                           "tmux-256color", "rxvt-unicode", "linux", "vt100"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace kelvaro::e2e

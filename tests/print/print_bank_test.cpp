@@ -1,0 +1,106 @@
+#include <string>
+
+#include "app/screens.h"
+#include "bank/bank.h"
+#include "print/stream.h"
+#include "support/kit_fixture.h"
+
+namespace kelvaro {
+namespace {
+
+class PrintBankTest : public testing::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    ResetBankState();
+    BankRecord& bank = CurrentBank();
+    bank.description = "AIRPORT";
+    bank.bankNumber = 2;
+    bank.channelCount = 12;
+    bank.firstChannel = 1;
+    RecomputeSlotBase();
+    NumberTheBank();
+    StoreChannelInSlot(1, 1, {"118.3", "AM", "TOWER", "GROUND", ""});
+  }
+};
+
+TEST_F(PrintBankTest, OptionsWindowAndQuestion) {
+  EXPECT_THROW(PrintBank(), ScriptEnded);
+  EXPECT_EQ(Text(10, 33, 16), "PRINTING OPTIONS") << platform.screenDump();
+  EXPECT_EQ(At(10, 33).attribute, 1);
+  EXPECT_EQ(Text(12, 35, 8), "BANK # 2");
+  EXPECT_EQ(Text(13, 25, 20), "DESCRIPTION: AIRPORT");
+  EXPECT_EQ(Text(16, 18, 47), "Do you wish to print CARDS or REPORTS? (C or R)");
+}
+
+TEST_F(PrintBankTest, EscapeLeadsBackByThePrintOnlyFlag) {
+  platform.press(key::kEscape);
+  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  Flags().printOnly = "YES";
+  platform.press(key::kEscape);
+  EXPECT_EQ(PrintBank(), Screen::ReturnToMainMenu);
+  EXPECT_EQ(Flags().printOnly, "NO");
+  EXPECT_TRUE(platform.printJobs.empty());
+}
+
+TEST_F(PrintBankTest, ReportRunPrintsOneJobUnderTheNotice) {
+  platform.type("r");
+  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  ASSERT_EQ(platform.printJobs.size(), 1u);
+  EXPECT_EQ(platform.printJobs[0], ReportStream());
+  const VideoMemory& notice = platform.screensAtPrint[0];
+  EXPECT_EQ(notice.rowText(13).substr(19, 27), "PRINTING DATA TO PRINTER...");
+  EXPECT_EQ(notice.at(13, 20).attribute, 116);
+  EXPECT_EQ(notice.rowText(13).substr(46, 11), "PLEASE WAIT");
+  EXPECT_EQ(notice.at(13, 47).attribute, 254);
+  EXPECT_EQ(notice.at(1, 1).attribute, 16);
+  EXPECT_EQ(Text(3, 36, 7), "KELVARO");  // the background again afterwards
+}
+
+TEST_F(PrintBankTest, ReportInAPrintOnlyRunEndsInTheMainMenu) {
+  Flags().printOnly = "YES";
+  platform.type("R");
+  EXPECT_EQ(PrintBank(), Screen::ReturnToMainMenu);
+  EXPECT_EQ(Flags().printOnly, "NO");
+}
+
+TEST_F(PrintBankTest, CardRunPrintsTheChosenCardsAndEndsInTheUtilityMenu) {
+  Flags().printOnly = "YES";
+  platform.type("c5").press(key::kEnter);
+  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  ASSERT_EQ(platform.printJobs.size(), 1u);
+  EXPECT_EQ(platform.printJobs[0], CardStream(5));
+  EXPECT_EQ(Flags().printOnly, "NO");
+}
+
+TEST_F(PrintBankTest, NoCountOrANegativeOneAsksAgain) {
+  // Esc in the number field, then 0, then -3: each time the question comes back.
+  platform.type("c").press(key::kEscape);
+  platform.type("c0").press(key::kEnter);
+  platform.type("c-3").press(key::kEnter);
+  platform.press(key::kEscape);
+  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  EXPECT_TRUE(platform.printJobs.empty());
+  EXPECT_EQ(platform.keysLeft(), 0u);
+}
+
+TEST_F(PrintBankTest, PrinterFaultTravelsToTheHandler) {
+  platform.printerFault = 25;
+  platform.type("r");
+  try {
+    PrintBank();
+    ADD_FAILURE() << "the fault did not travel";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.number, 25);
+  }
+}
+
+TEST_F(PrintBankTest, AnOverlongDescriptionFromAFileStaysInTheWindow) {
+  CurrentBank().description = std::string(90, 'X');
+  EXPECT_THROW(PrintBank(), ScriptEnded);
+  EXPECT_EQ(At(13, 70).character, 'X') << platform.screenDump();
+  EXPECT_EQ(At(13, 71).character, 179);
+}
+
+}  // namespace
+}  // namespace kelvaro
