@@ -57,3 +57,36 @@ format-check:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Installing, the Debian package and the README's pictures.
+#   make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]
+#   make package      builds build/kelvaro_<version>_<arch>.deb with CPack
+#   make pictures     renders docs/*.svg from the program's own screens
+PREFIX ?= /usr/local
+
+.PHONY: install package pictures
+
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: configure
+	@if ! command -v dpkg-shlibdeps >/dev/null 2>&1; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing: dpkg-dev"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq dpkg-dev; \
+	  else \
+	    echo "The package's dependencies are found by dpkg-shlibdeps. Install it with:"; \
+	    echo "  sudo apt-get install dpkg-dev"; \
+	    exit 1; \
+	  fi; \
+	fi
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
+	cd $(BUILD) && cpack -G DEB
+
+pictures: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kelvaro_screenshot
+	rm -rf $(BUILD)/pictures && mkdir -p $(BUILD)/pictures
+	./$(BUILD)/tools/screenshot/kelvaro_screenshot $(BUILD)/pictures
+	mkdir -p docs && rm -f docs/*.svg && cp $(BUILD)/pictures/*.svg docs/

@@ -36,7 +36,7 @@ int main() {
   std::optional<kelvaro::TerminalPlatform> terminal;
   try {
     terminal.emplace();
-  } catch (const kelvaro::TerminalUnavailable& failure) {
+  } catch (const std::exception& failure) {
     std::fprintf(stderr, "KELVARO cannot start: %s\n", failure.what());
     return 1;
   }

@@ -11,7 +11,7 @@ namespace {
 
 struct BankState {
   BankTable table;
-  BankRow spareRow;  // the row of a bank number the table does not have
+  BankRow spareRow;         // the row of a bank number the table does not have
   ChannelRecord spareSlot;  // the slot outside the row
   BankRecord header;
   ProgramFlags flags;
@@ -30,7 +30,9 @@ std::string StoredText(std::string_view text, std::size_t width) {
   return stored;
 }
 
-bool InRow(long slot) { return slot >= 0 && slot < kSlotCount; }
+bool InRow(long slot) {
+  return slot >= 0 && slot < kSlotCount;
+}
 
 }  // namespace
 
@@ -56,17 +58,27 @@ void EmptySlot(ChannelRecord& slot) {
   slot.other.assign(kOtherWidth, ' ');
 }
 
-BankTable& Banks() { return State().table; }
-BankRecord& CurrentBank() { return State().header; }
-ProgramFlags& Flags() { return State().flags; }
-std::array<std::string, kSlotCount>& ChannelChoices() { return State().channelChoices; }
+BankTable& Banks() {
+  return State().table;
+}
+BankRecord& CurrentBank() {
+  return State().header;
+}
+ProgramFlags& Flags() {
+  return State().flags;
+}
+std::array<std::string, kSlotCount>& ChannelChoices() {
+  return State().channelChoices;
+}
 
 BankRow& Row(int bankNumber) {
   if (bankNumber < 0 || bankNumber >= kBankCount) return State().spareRow;
   return State().table.rows[static_cast<std::size_t>(bankNumber)];
 }
 
-BankRow& CurrentRow() { return Row(CurrentBank().bankNumber); }
+BankRow& CurrentRow() {
+  return Row(CurrentBank().bankNumber);
+}
 
 ChannelRecord& Slot(long slot) {
   if (!InRow(slot)) {
@@ -94,7 +106,9 @@ int SlotBaseOf(float firstChannel) {
   return static_cast<double>(firstChannel) - 100.0 * leadingDigit == 0.0 ? 0 : 1;
 }
 
-void RecomputeSlotBase() { CurrentBank().slotBase = SlotBaseOf(CurrentBank().firstChannel); }
+void RecomputeSlotBase() {
+  CurrentBank().slotBase = SlotBaseOf(CurrentBank().firstChannel);
+}
 
 long SlotOfChannel(double channel) {
   const BankRecord& bank = CurrentBank();
@@ -141,7 +155,9 @@ void StoreChannelInSlot(long slot, long channelNumber, const std::array<std::str
   record.other = StoredText(fields[4], kOtherWidth);
 }
 
-bool SlotIsEmpty(long slot) { return !InRow(slot) || Slot(slot).frequency == 0.0f; }
+bool SlotIsEmpty(long slot) {
+  return !InRow(slot) || Slot(slot).frequency == 0.0f;
+}
 
 void AcceptBankHeader(const std::array<std::string, 4>& entryTexts) {
   BankRecord& bank = CurrentBank();

@@ -9,7 +9,7 @@
 
 namespace kelvaro {
 
-constexpr int kBankCount = 16;  // bank numbers 0 to 15, one table row each
+constexpr int kBankCount = 16;   // bank numbers 0 to 15, one table row each
 constexpr int kSlotCount = 106;  // slots 0 to 105 of a row
 constexpr int kHighestBankNumber = kBankCount - 1;
 constexpr int kHighestChannelCount = kSlotCount - 1;
@@ -44,7 +44,7 @@ void EmptySlot(ChannelRecord& slot);
 
 struct BankRecord {
   std::string description;
-  std::int16_t bankNumber = 0;  // 0 to 15: the row of the table
+  std::int16_t bankNumber = 0;    // 0 to 15: the row of the table
   std::int16_t channelCount = 0;  // 1 to 105 once a bank is current
   float firstChannel = 0.0f;
   int slotBase = 0;  // 0 or 1: the slot of the first channel
@@ -59,8 +59,8 @@ struct BankTable {
 };
 
 struct ProgramFlags {
-  std::string printOnly;           // "YES" / "NO"; empty at start-up
-  std::string modify = "n";        // "y" / "n"
+  std::string printOnly;            // "YES" / "NO"; empty at start-up
+  std::string modify = "n";         // "y" / "n"
   std::string deleteChannel = "n";  // "y" / "n"
   // The open dialog's current path, C:\BANKS\ for instance; empty until the dialog first
   // runs, so a save before it goes to the current directory. Reset with the flags.

@@ -139,9 +139,13 @@ class ItemReader {
   bool afterComma_ = false;
 };
 
-[[noreturn]] void Refuse(const char* why) { throw Fault(kFaultBadBankFile, why); }
+[[noreturn]] void Refuse(const char* why) {
+  throw Fault(kFaultBadBankFile, why);
+}
 
-long ReadInteger(ItemReader& reader) { return RoundHalfEven(reader.Number()); }
+long ReadInteger(ItemReader& reader) {
+  return RoundHalfEven(reader.Number());
+}
 
 constexpr long kLowestInt16 = std::numeric_limits<std::int16_t>::min();
 constexpr long kHighestInt16 = std::numeric_limits<std::int16_t>::max();

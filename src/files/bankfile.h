@@ -12,7 +12,7 @@
 
 namespace kelvaro {
 
-constexpr FaultNumber kFaultDataEnded = 62;   // data ends in the middle of a record
+constexpr FaultNumber kFaultDataEnded = 62;    // data ends in the middle of a record
 constexpr FaultNumber kFaultBadBankFile = 64;  // a file the reader refuses
 constexpr char kEndOfFileByte = 26;
 

@@ -187,18 +187,15 @@ std::string FormatNumber(std::string_view pattern, double value) {
   std::string integerPart;
   std::string fractionPart;
   FixedParts(number, decimals, integerPart, fractionPart);
-  const bool negative = value < 0 && !number.digits.empty();
-  std::string tail;
-  if (hasPoint) tail = "." + fractionPart;
-
-  const std::string sign = negative ? "-" : "";
-  std::string body = sign + (integerPart.empty() ? "0" : integerPart) + tail;
-  if (body.size() > width && integerPart.empty() && hasPoint) body = sign + tail;
-  if (body.size() > width) {
-    body = sign + (integerPart.empty() ? "0" : integerPart) + tail;
-    return "%" + body;
+  const std::string sign = value < 0 && !number.digits.empty() ? "-" : "";
+  const std::string tail = hasPoint ? "." + fractionPart : "";
+  const std::string full = sign + (integerPart.empty() ? "0" : integerPart) + tail;
+  if (full.size() <= width) return std::string(width - full.size(), ' ') + full;
+  // Below 1 the zero before the point is the first thing to give way.
+  if (integerPart.empty() && hasPoint && sign.size() + tail.size() <= width) {
+    return std::string(width - sign.size() - tail.size(), ' ') + sign + tail;
   }
-  return std::string(width - body.size(), ' ') + body;
+  return "%" + full;
 }
 
 std::string FormatText(int blanks, std::string_view text) {
@@ -215,7 +212,7 @@ double NumericValue(std::string_view text) {
   bool signAllowed = true;
   bool pointSeen = false;
   int mantissaDigits = 0;
-  int integerOrder = 0;        // digits before the point after leading zeros
+  int integerOrder = 0;  // digits before the point after leading zeros
   int leadingFractionZeros = 0;
   bool nonZeroSeen = false;
 

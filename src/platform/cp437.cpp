@@ -8,22 +8,22 @@ namespace {
 
 // The IBM code page 437 glyphs, as the PC's text screen shows them.
 constexpr std::array<char32_t, 256> kCp437 = {
-    U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
-    U' ',    U'!',    U'"',    U'#',    U'$',    U'%',    U'&',    U'\'',
-    U'(',    U')',    U'*',    U'+',    U',',    U'-',    U'.',    U'/',
-    U'0',    U'1',    U'2',    U'3',    U'4',    U'5',    U'6',    U'7',
-    U'8',    U'9',    U':',    U';',    U'<',    U'=',    U'>',    U'?',
-    U'@',    U'A',    U'B',    U'C',    U'D',    U'E',    U'F',    U'G',
-    U'H',    U'I',    U'J',    U'K',    U'L',    U'M',    U'N',    U'O',
-    U'P',    U'Q',    U'R',    U'S',    U'T',    U'U',    U'V',    U'W',
-    U'X',    U'Y',    U'Z',    U'[',    U'\\',   U']',    U'^',    U'_',
-    U'`',    U'a',    U'b',    U'c',    U'd',    U'e',    U'f',    U'g',
-    U'h',    U'i',    U'j',    U'k',    U'l',    U'm',    U'n',    U'o',
-    U'p',    U'q',    U'r',    U's',    U't',    U'u',    U'v',    U'w',
-    U'x',    U'y',    U'z',    U'{',    U'|',    U'}',    U'~',    U'\u2302',
+    U' ',      U'!',      U'"',      U'#',      U'$',      U'%',      U'&',      U'\'',
+    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',
+    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',
+    U'@',      U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',
+    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',
+    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',
+    U'X',      U'Y',      U'Z',      U'[',      U'\\',     U']',      U'^',      U'_',
+    U'`',      U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',
+    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',
+    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',
+    U'x',      U'y',      U'z',      U'{',      U'|',      U'}',      U'~',      U'\u2302',
     U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
     U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
     U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
@@ -72,7 +72,9 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t byte) { return kCp437[byte]; }
+char32_t Cp437ToUnicode(std::uint8_t byte) {
+  return kCp437[byte];
+}
 
 int UnicodeToCp437(char32_t codePoint) {
   const auto& reverse = ReverseTable();
@@ -91,7 +93,11 @@ std::string Utf8ToCp437(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     auto lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    int length = lead < 0x80         ? 1
+                 : (lead >> 5) == 6  ? 2
+                 : (lead >> 4) == 14 ? 3
+                 : (lead >> 3) == 30 ? 4
+                                     : 0;
     if (length == 0 || i + length > text.size()) {
       ++i;  // a stray byte is not a character
       continue;
@@ -103,6 +109,10 @@ std::string Utf8ToCp437(const std::string& text) {
       if ((next & 0xC0) != 0x80) valid = false;
       c = (c << 6) | (next & 0x3F);
     }
+    // An overlong form or a surrogate is not a character either: it could smuggle in a NUL
+    // or a "/" that the text does not show.
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kShortest[length] || (c >= 0xD800 && c <= 0xDFFF)) valid = false;
     i += valid ? length : 1;
     if (!valid) continue;
     int byte = c < 0x80 && c >= 0x20 ? static_cast<int>(c) : UnicodeToCp437(c);

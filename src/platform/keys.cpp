@@ -17,21 +17,36 @@ struct KeyMapping {
 // Keypad keys come under several names (the keypad's own A1/C1/A3/C3 corners, the
 // Find and Select of VT220-style terminals for Home and End).
 constexpr std::array kCursesKeys = {
-    KeyMapping{KEY_F(1), key::kF1},          KeyMapping{KEY_F(2), key::kF2},
-    KeyMapping{KEY_F(3), key::kF3},          KeyMapping{KEY_F(4), key::kF4},
-    KeyMapping{KEY_F(5), key::kF5},          KeyMapping{KEY_F(6), key::kF6},
-    KeyMapping{KEY_F(7), key::kF7},          KeyMapping{KEY_F(8), key::kF8},
-    KeyMapping{KEY_F(9), key::kF9},          KeyMapping{KEY_F(10), key::kF10},
-    KeyMapping{KEY_UP, key::kUp},            KeyMapping{KEY_DOWN, key::kDown},
-    KeyMapping{KEY_LEFT, key::kLeft},        KeyMapping{KEY_RIGHT, key::kRight},
-    KeyMapping{KEY_HOME, key::kHome},        KeyMapping{KEY_A1, key::kHome},
-    KeyMapping{KEY_FIND, key::kHome},        KeyMapping{KEY_END, key::kEnd},
-    KeyMapping{KEY_C1, key::kEnd},           KeyMapping{KEY_SELECT, key::kEnd},
-    KeyMapping{KEY_PPAGE, key::kPageUp},     KeyMapping{KEY_A3, key::kPageUp},
-    KeyMapping{KEY_NPAGE, key::kPageDown},   KeyMapping{KEY_C3, key::kPageDown},
-    KeyMapping{KEY_IC, key::kInsert},        KeyMapping{KEY_DC, key::kDelete},
-    KeyMapping{KEY_BTAB, key::kShiftTab},    KeyMapping{KEY_ENTER, key::kEnter},
-    KeyMapping{KEY_BACKSPACE, key::kBackspace}, KeyMapping{kCursesCtrlHome, key::kCtrlHome},
+    KeyMapping{KEY_F(1), key::kF1},
+    KeyMapping{KEY_F(2), key::kF2},
+    KeyMapping{KEY_F(3), key::kF3},
+    KeyMapping{KEY_F(4), key::kF4},
+    KeyMapping{KEY_F(5), key::kF5},
+    KeyMapping{KEY_F(6), key::kF6},
+    KeyMapping{KEY_F(7), key::kF7},
+    KeyMapping{KEY_F(8), key::kF8},
+    KeyMapping{KEY_F(9), key::kF9},
+    KeyMapping{KEY_F(10), key::kF10},
+    KeyMapping{KEY_UP, key::kUp},
+    KeyMapping{KEY_DOWN, key::kDown},
+    KeyMapping{KEY_LEFT, key::kLeft},
+    KeyMapping{KEY_RIGHT, key::kRight},
+    KeyMapping{KEY_HOME, key::kHome},
+    KeyMapping{KEY_A1, key::kHome},
+    KeyMapping{KEY_FIND, key::kHome},
+    KeyMapping{KEY_END, key::kEnd},
+    KeyMapping{KEY_C1, key::kEnd},
+    KeyMapping{KEY_SELECT, key::kEnd},
+    KeyMapping{KEY_PPAGE, key::kPageUp},
+    KeyMapping{KEY_A3, key::kPageUp},
+    KeyMapping{KEY_NPAGE, key::kPageDown},
+    KeyMapping{KEY_C3, key::kPageDown},
+    KeyMapping{KEY_IC, key::kInsert},
+    KeyMapping{KEY_DC, key::kDelete},
+    KeyMapping{KEY_BTAB, key::kShiftTab},
+    KeyMapping{KEY_ENTER, key::kEnter},
+    KeyMapping{KEY_BACKSPACE, key::kBackspace},
+    KeyMapping{kCursesCtrlHome, key::kCtrlHome},
     KeyMapping{kCursesCtrlEnd, key::kCtrlEnd},
 };
 
@@ -83,12 +98,9 @@ constexpr std::array kCommonSequences = {
 };
 
 constexpr std::array kControlSequences = {
-    KeySequence{"\033[1;5H", kCursesCtrlHome},
-    KeySequence{"\033[1;5F", kCursesCtrlEnd},
-    KeySequence{"\033[7^", kCursesCtrlHome},
-    KeySequence{"\033[8^", kCursesCtrlEnd},
-    KeySequence{"\033[1^", kCursesCtrlHome},
-    KeySequence{"\033[4^", kCursesCtrlEnd},
+    KeySequence{"\033[1;5H", kCursesCtrlHome}, KeySequence{"\033[1;5F", kCursesCtrlEnd},
+    KeySequence{"\033[7^", kCursesCtrlHome},   KeySequence{"\033[8^", kCursesCtrlEnd},
+    KeySequence{"\033[1^", kCursesCtrlHome},   KeySequence{"\033[4^", kCursesCtrlEnd},
 };
 
 constexpr int kCountsPerColumn = 8;
@@ -116,8 +128,12 @@ std::optional<KeyCode> PcKeyFromCharacter(char32_t character) {
   return byte;
 }
 
-std::span<const KeySequence> CommonKeySequences() { return kCommonSequences; }
-std::span<const KeySequence> ControlKeySequences() { return kControlSequences; }
+std::span<const KeySequence> CommonKeySequences() {
+  return kCommonSequences;
+}
+std::span<const KeySequence> ControlKeySequences() {
+  return kControlSequences;
+}
 
 InputEvent MouseTracker::report(Change change, int column, int row) {
   InputEvent event;

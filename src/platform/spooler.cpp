@@ -1,10 +1,14 @@
 #include "platform/spooler.h"
 
 #include <cups/cups.h>
+#include <netdb.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -27,7 +31,7 @@ constexpr const char* kJobTitle = "KELVARO";
 // 80 columns at 12 characters an inch and 66 lines at 8 lines an inch fit A4 and Letter inside
 // half-inch margins, so the pages break at the stream's form feeds and nowhere else.
 constexpr std::pair<const char*, const char*> kTextOptions[] = {
-    {"cpi", "12"},        {"lpi", "8"},          {"page-top", "36"},
+    {"cpi", "12"},         {"lpi", "8"},        {"page-top", "36"},
     {"page-bottom", "36"}, {"page-left", "36"}, {"page-right", "36"},
 };
 
@@ -43,7 +47,9 @@ struct TimeoutWatch {
 };
 
 // A server that asks for a password must not prompt on the terminal: the job is refused.
-const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
+  return nullptr;
+}
 
 // A server that drops the connection while the job is written must not end the program.
 class SigpipeIgnored {
@@ -110,6 +116,98 @@ class Options {
   cups_option_t* options_ = nullptr;
 };
 
+// The addresses of the spooler's host, in the list form httpConnect2 takes.
+class AddressList {
+ public:
+  AddressList() = default;
+  ~AddressList() {
+    while (head_ != nullptr) {
+      http_addrlist_t* next = head_->next;
+      std::free(head_);
+      head_ = next;
+    }
+  }
+  AddressList(const AddressList&) = delete;
+  AddressList& operator=(const AddressList&) = delete;
+
+  void append(const sockaddr* address, socklen_t length) {
+    if (length > sizeof(http_addr_t)) return;
+    auto* node = static_cast<http_addrlist_t*>(std::calloc(1, sizeof(http_addrlist_t)));
+    if (node == nullptr) return;
+    std::memcpy(&node->addr, address, length);
+    (tail_ == nullptr ? head_ : tail_->next) = node;
+    tail_ = node;
+  }
+  http_addrlist_t* get() const { return head_; }
+
+ private:
+  http_addrlist_t* head_ = nullptr;
+  http_addrlist_t* tail_ = nullptr;
+};
+
+// One name lookup in flight. The resolver writes into it until the lookup ends, so a lookup
+// that runs past the time-out and cannot be cancelled keeps it for good (a few bytes).
+struct NameLookup {
+  std::string name;
+  std::string service;
+  addrinfo hints = {};
+  gaicb request = {};
+};
+
+enum class LookupResult { Found, Unknown, TimedOut };
+
+// The system resolver has no time-out of its own that the program controls (a resolver that
+// does not answer keeps it waiting for many seconds), so the host is looked up here, within
+// the time-out, and libcups is given the addresses.
+LookupResult LookUpHost(const std::string& host, int port, AddressList& addresses) {
+  auto* lookup = new NameLookup;
+  // An IPv6 address is written in brackets ("[::1]:631").
+  bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
+  lookup->name = bracketed ? host.substr(1, host.size() - 2) : host;
+  lookup->service = std::to_string(port);
+  lookup->hints.ai_family = AF_UNSPEC;
+  lookup->hints.ai_socktype = SOCK_STREAM;
+  lookup->request.ar_name = lookup->name.c_str();
+  lookup->request.ar_service = lookup->service.c_str();
+  lookup->request.ar_request = &lookup->hints;
+  gaicb* requests[] = {&lookup->request};
+  if (getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0) {
+    delete lookup;
+    return LookupResult::Unknown;
+  }
+
+  const gaicb* waiting[] = {&lookup->request};
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  while (gai_error(&lookup->request) == EAI_INPROGRESS) {
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    timespec wait = {static_cast<time_t>(left.count() / 1000000000),
+                     static_cast<long>(left.count() % 1000000000)};
+    gai_suspend(waiting, 1, &wait);
+  }
+
+  int status = gai_error(&lookup->request);
+  if (status == EAI_INPROGRESS) {
+    int cancelled = gai_cancel(&lookup->request);
+    if (cancelled == EAI_ALLDONE && lookup->request.ar_result != nullptr) {
+      freeaddrinfo(lookup->request.ar_result);
+    }
+    if (cancelled == EAI_CANCELED || cancelled == EAI_ALLDONE) delete lookup;
+    return LookupResult::TimedOut;
+  }
+  if (status != 0) {
+    delete lookup;
+    return LookupResult::Unknown;
+  }
+  for (addrinfo* found = lookup->request.ar_result; found != nullptr; found = found->ai_next) {
+    addresses.append(found->ai_addr, found->ai_addrlen);
+  }
+  freeaddrinfo(lookup->request.ar_result);
+  delete lookup;
+  return addresses.get() != nullptr ? LookupResult::Found : LookupResult::Unknown;
+}
+
 [[noreturn]] void Fail(const TimeoutWatch& watch, http_t* http, const std::string& what) {
   if (watch.expired || (http != nullptr && httpError(http) == ETIMEDOUT)) {
     throw Fault(kTimeOut, "printer: the spooler did not answer in time (" + what + ")");
@@ -123,7 +221,9 @@ bool IsRawQueue(const cups_dest_t* dest) {
   return makeAndModel != nullptr && kRawMakeAndModel == makeAndModel;
 }
 
-bool IsKeptControl(char byte) { return byte == '\r' || byte == '\n' || byte == '\f'; }
+bool IsKeptControl(char byte) {
+  return byte == '\r' || byte == '\n' || byte == '\f';
+}
 
 // The stream as UTF-8 text; the line ends and form feeds stay control characters, where the
 // screen's conversion would show them as glyphs.
@@ -156,7 +256,9 @@ void SetSpoolerTimeoutMilliseconds(int milliseconds) {
   timeoutMilliseconds = milliseconds > 0 ? milliseconds : 1;
 }
 
-int SpoolerTimeoutMilliseconds() { return timeoutMilliseconds; }
+int SpoolerTimeoutMilliseconds() {
+  return timeoutMilliseconds;
+}
 
 void SubmitPrintJob(const std::string& cp437Stream) {
   SigpipeIgnored sigpipeIgnored;
@@ -165,13 +267,21 @@ void SubmitPrintJob(const std::string& cp437Stream) {
   cupsSetServer(nullptr);
 
   TimeoutWatch watch;
+  const std::string server = cupsServer();
+  AddressList addresses;
+  // A server named by a path is the local spooler's own socket: nothing to look up.
+  if (server.empty() || server.front() != '/') {
+    LookupResult lookup = LookUpHost(server, ippPort(), addresses);
+    watch.expired = lookup == LookupResult::TimedOut;
+    if (lookup != LookupResult::Found) Fail(watch, nullptr, "no spooler host " + server);
+  }
   errno = 0;
-  Connection connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                     1, timeoutMilliseconds, nullptr));
+  Connection connection(httpConnect2(server.c_str(), ippPort(), addresses.get(), AF_UNSPEC,
+                                     cupsEncryption(), 1, timeoutMilliseconds, nullptr));
   http_t* http = connection.get();
   if (http == nullptr) {
     watch.expired = errno == ETIMEDOUT;
-    Fail(watch, nullptr, std::string("no spooler at ") + cupsServer());
+    Fail(watch, nullptr, "no spooler at " + server);
   }
   httpSetTimeout(http, timeoutMilliseconds / 1000.0, TimeoutWatch::GiveUp, &watch);
 

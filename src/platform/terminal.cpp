@@ -211,7 +211,8 @@ bool LocaleIsUtf8() {
   std::string codeset = LocaleCodeset();
   std::string folded;
   for (char c : codeset) {
-    if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_')
+      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return folded == "utf8";
 }
@@ -287,14 +288,17 @@ TerminalPlatform::TerminalPlatform() : drives_(HomeDirectory(), WorkingDirectory
   BindKeys();
 
   if (::has_colors() && ::start_color() == OK) {
+    // Outside the 80x25 screen and behind the size notice the terminal keeps its own colours.
+    ::use_default_colors();
     colours_ = COLORS;
     pairCount_ = COLOR_PAIRS;
     foregroundColours_ = colours_ >= 16 && pairCount_ > 8 * 16 ? 16 : 8;
     for (int background = 0; background < 8; ++background) {
       for (int foreground = 0; foreground < foregroundColours_; ++foreground) {
         const int pair = 1 + background * foregroundColours_ + foreground;
-        if (pair < pairCount_) ::init_pair(static_cast<short>(pair), static_cast<short>(foreground),
-                                           static_cast<short>(background));
+        if (pair < pairCount_)
+          ::init_pair(static_cast<short>(pair), static_cast<short>(foreground),
+                      static_cast<short>(background));
       }
     }
   }
@@ -327,8 +331,11 @@ void TerminalPlatform::restore() {
   if (!active_) return;
   active_ = false;
   gTerminalTaken = 0;
-  if (cursorStyled_) ::putp(Capability("Se").c_str());
   ::endwin();
+  if (cursorStyled_) {
+    const std::string reset = Capability("Se");
+    WriteAll(STDOUT_FILENO, reset.data(), reset.size());
+  }
   RemoveSignalHandlers();
   gActivePlatform = nullptr;
 }
@@ -391,6 +398,7 @@ void TerminalPlatform::present() {
   setCursor();
   ::wnoutrefresh(stdscr);
   ::doupdate();
+  setCursorShape();
 }
 
 void TerminalPlatform::setCursor() {
@@ -398,20 +406,9 @@ void TerminalPlatform::setCursor() {
   const CursorShape shape = screen.cursorShape;
   int visibility = 0;
   if (shape != CursorShape::Hidden) {
-    if (hasCursorStyle_) {
-      // DECSCUSR: 3 a blinking underline, 1 a blinking block, as the PC's cursor blinks.
-      if (shape != cursorStyle_) {
-        ::putp(Parameterised(Capability("Ss"), shape == CursorShape::Underline ? 3 : 1).c_str());
-        cursorStyle_ = shape;
-        if (!cursorStyled_) {
-          cursorStyled_ = true;
-          PrepareRestoreBytes(hasMouse_, true, LINES);
-        }
-      }
-      visibility = 1;
-    } else {
-      visibility = shape == CursorShape::Underline ? 1 : 2;
-    }
+    // With a terminal that sets the shape itself, the cursor is simply shown and shaped
+    // after the refresh; otherwise its very-visible form stands for the block.
+    visibility = hasCursorStyle_ || shape == CursorShape::Underline ? 1 : 2;
   }
   if (visibility != cursorVisibility_) {
     if (::curs_set(visibility) == ERR && visibility == 2) ::curs_set(1);
@@ -421,6 +418,21 @@ void TerminalPlatform::setCursor() {
     const int row = std::clamp(screen.cursorRow, 1, kScreenRows);
     const int column = std::clamp(screen.cursorColumn, 1, kScreenColumns);
     ::wmove(stdscr, row - 1, column - 1);
+  }
+}
+
+void TerminalPlatform::setCursorShape() {
+  const CursorShape shape = video().cursorShape;
+  if (!hasCursorStyle_ || shape == CursorShape::Hidden || shape == cursorStyle_) return;
+  // DECSCUSR: 3 a blinking underline, 1 a blinking block, as the PC's cursor blinks. It is
+  // written once curses has sent all it had, so it never lands inside another sequence.
+  const std::string sequence =
+      Parameterised(Capability("Ss"), shape == CursorShape::Underline ? 3 : 1);
+  WriteAll(STDOUT_FILENO, sequence.data(), sequence.size());
+  cursorStyle_ = shape;
+  if (!cursorStyled_) {
+    cursorStyled_ = true;
+    PrepareRestoreBytes(hasMouse_, true, LINES);
   }
 }
 
@@ -533,7 +545,9 @@ bool TerminalPlatform::inputWaiting() {
   return !pending_.empty();
 }
 
-void TerminalPlatform::beep() { ::beep(); }
+void TerminalPlatform::beep() {
+  ::beep();
+}
 
 void TerminalPlatform::pause(int milliseconds) {
   present();

@@ -27,7 +27,7 @@ std::string LocaleCodeset();
 struct TerminalStyle {
   int foreground = 7;
   int background = 0;
-  bool bold = false;     // a bright foreground where the terminal has only 8 colours
+  bool bold = false;  // a bright foreground where the terminal has only 8 colours
   bool blink = false;
   bool reverse = false;  // a coloured background on a terminal without colours
   bool operator==(const TerminalStyle&) const = default;
@@ -82,6 +82,7 @@ class TerminalPlatform : public Platform {
   void handleResize();
   void showSizeNotice();
   void setCursor();
+  void setCursorShape();
   short pairOf(int foreground, int background) const;
 
   Drives drives_;

@@ -18,20 +18,20 @@ constexpr long kHighestSlot = kSlotCount - 1;
 
 // Code page 437 frame characters of the cards.
 namespace box {
-constexpr char kDoubleVertical = '\xBA';       // 186
-constexpr char kSingleVertical = '\xB3';       // 179
-constexpr char kDoubleHorizontal = '\xCD';     // 205
-constexpr char kSingleHorizontal = '\xC4';     // 196
-constexpr char kTopLeft = '\xC9';              // 201
-constexpr char kTopRight = '\xBB';             // 187
-constexpr char kTopJoin = '\xD1';              // 209
-constexpr char kBottomLeft = '\xC8';           // 200
-constexpr char kBottomRight = '\xBC';          // 188
-constexpr char kBottomJoin = '\xCF';           // 207
-constexpr char kRuleLeft = '\xC3';             // 195
-constexpr char kRuleRight = '\xB6';            // 182
-constexpr char kRuleDown = '\xC2';             // 194
-constexpr char kRuleCross = '\xC5';            // 197
+constexpr char kDoubleVertical = '\xBA';    // 186
+constexpr char kSingleVertical = '\xB3';    // 179
+constexpr char kDoubleHorizontal = '\xCD';  // 205
+constexpr char kSingleHorizontal = '\xC4';  // 196
+constexpr char kTopLeft = '\xC9';           // 201
+constexpr char kTopRight = '\xBB';          // 187
+constexpr char kTopJoin = '\xD1';           // 209
+constexpr char kBottomLeft = '\xC8';        // 200
+constexpr char kBottomRight = '\xBC';       // 188
+constexpr char kBottomJoin = '\xCF';        // 207
+constexpr char kRuleLeft = '\xC3';          // 195
+constexpr char kRuleRight = '\xB6';         // 182
+constexpr char kRuleDown = '\xC2';          // 194
+constexpr char kRuleCross = '\xC5';         // 197
 }  // namespace box
 
 // The six columns of a card and of the report: CHN, FREQUENCY, MODE, LOCATION, DESCRIPTION,
@@ -171,9 +171,9 @@ void PrintCardHead(PrinterStream& out, const BankRecord& bank) {
   top += box::kTopRight;
   out.line(top);
   out.line(std::string(1, box::kDoubleVertical) + "   " + box::kSingleVertical + "     BANK #" +
-           FormatNumber("##", bank.bankNumber) + "      DESCRIPTION: " +
-           FormatText(kBankDescriptionPattern, bank.description) + std::string(15, ' ') +
-           box::kDoubleVertical);
+           FormatNumber("##", bank.bankNumber) +
+           "      DESCRIPTION: " + FormatText(kBankDescriptionPattern, bank.description) +
+           std::string(15, ' ') + box::kDoubleVertical);
   out.line(CardRuling(box::kDoubleVertical, ' ', box::kRuleLeft, box::kSingleHorizontal,
                       box::kRuleDown, box::kRuleRight));
   out.line(CardRow(HeadingCells()));
@@ -276,6 +276,8 @@ std::string ReportStream(const BankRecord& bank, const BankRow& row) {
   return out.take();
 }
 
-std::string ReportStream() { return ReportStream(CurrentBank(), CurrentRow()); }
+std::string ReportStream() {
+  return ReportStream(CurrentBank(), CurrentRow());
+}
 
 }  // namespace kelvaro

@@ -46,9 +46,9 @@ TEST_F(BankModel, SlotBaseFollowsTheFirstDigitRule) {
     float firstChannel;
     int slotBase;
   } cases[] = {
-      {0, 0},   {100, 0},  {200, 0}, {300, 0}, {400, 0},  {500, 0},    {600, 0},
-      {700, 0}, {800, 0},  {900, 0}, {1, 1},   {50, 1},   {101, 1},    {150, 1},
-      {999, 1}, {1000, 1}, {10, 1},  {0.5, 1}, {-5, 1},   {-100, 0},  // "-1" read as -1
+      {0, 0},      {100, 0},  {200, 0}, {300, 0}, {400, 0}, {500, 0},  {600, 0},
+      {700, 0},    {800, 0},  {900, 0}, {1, 1},   {50, 1},  {101, 1},  {150, 1},
+      {999, 1},    {1000, 1}, {10, 1},  {0.5, 1}, {-5, 1},  {-100, 0},  // "-1" read as -1
       {1.5e8f, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(SlotBaseOf(c.firstChannel), c.slotBase) << c.firstChannel;
@@ -77,12 +77,8 @@ TEST_F(BankModel, NumberingAndChannelRange) {
     int firstNumberedSlot, lastNumberedSlot;
     double lowestAccepted, highestAccepted;
   } cases[] = {
-      {100, 100, 0, 0, 100, 100, 200},
-      {1, 100, 1, 1, 100, 1, 100},
-      {1, 105, 1, 1, 105, 1, 105},
-      {0, 105, 0, 0, 105, 0, 105},
-      {150, 10, 1, 1, 10, 150, 159},
-      {1, 10, 1, 1, 10, 1, 10},
+      {100, 100, 0, 0, 100, 100, 200}, {1, 100, 1, 1, 100, 1, 100},   {1, 105, 1, 1, 105, 1, 105},
+      {0, 105, 0, 0, 105, 0, 105},     {150, 10, 1, 1, 10, 150, 159}, {1, 10, 1, 1, 10, 1, 10},
   };
   for (const auto& c : cases) {
     ResetBankState();
@@ -121,7 +117,8 @@ TEST_F(BankModel, SlotAndChannelConvertBothWays) {
 
 TEST_F(BankModel, StoreChannelFitsEveryText) {
   MakeBank(2, 10, 1);
-  StoreChannel({"5", "154.135", "FM", "ABCDEFGHIJKLMNOPQRST", "POLICE DISPATCH", "12345678901234567890"});
+  StoreChannel(
+      {"5", "154.135", "FM", "ABCDEFGHIJKLMNOPQRST", "POLICE DISPATCH", "12345678901234567890"});
   const ChannelRecord& slot = Slot(5);
   EXPECT_EQ(slot.channelNumber, 5);
   EXPECT_EQ(slot.frequency, 154.135f);

@@ -11,8 +11,10 @@ namespace kelvaro::e2e {
 namespace {
 
 constexpr const char* kMenuItems[] = {
-    "(1) - CREATE A NEW BANK LISTING", "(2) - MODIFY AN EXISTING BANK LISTING",
-    "(3) - PRINT A BANK LISTING",      "(4) - INTRODUCTION",
+    "(1) - CREATE A NEW BANK LISTING",
+    "(2) - MODIFY AN EXISTING BANK LISTING",
+    "(3) - PRINT A BANK LISTING",
+    "(4) - INTRODUCTION",
     "(5) - EXIT",
 };
 constexpr const char* kSizeNotice = "KELVARO needs a terminal of at least 80 columns and 25 lines";
@@ -120,15 +122,24 @@ TEST_F(ProgramEndToEnd, ColoursKeepBlueAndRedApart) {
   auto band = session.find("KELVARO");
   ASSERT_TRUE(modify && create && band) << session.screenDump();
 
-  // The menu window: blue on light grey; its bar: red on light grey.
+  // The menu window: blue on light grey, hot-key digits red; the bar: light grey on blue
+  // with its digit red. Swapped colours would show red text and red bars.
   ScreenCell item = session.cellAt(modify->row, modify->column + 6);
   EXPECT_EQ(item.text, "M");
   EXPECT_EQ(item.foreground, kAnsiBlue);
   EXPECT_EQ(item.background, kAnsiWhite);
+  ScreenCell digit = session.cellAt(modify->row, modify->column + 1);
+  EXPECT_EQ(digit.text, "2");
+  EXPECT_EQ(digit.foreground, kAnsiRed);
+  EXPECT_EQ(digit.background, kAnsiWhite);
   ScreenCell bar = session.cellAt(create->row, create->column + 6);
   EXPECT_EQ(bar.text, "C");
-  EXPECT_EQ(bar.foreground, kAnsiRed);
-  EXPECT_EQ(bar.background, kAnsiWhite);
+  EXPECT_EQ(bar.foreground, kAnsiWhite);
+  EXPECT_EQ(bar.background, kAnsiBlue);
+  ScreenCell barDigit = session.cellAt(create->row, create->column + 1);
+  EXPECT_EQ(barDigit.text, "1");
+  EXPECT_EQ(barDigit.foreground, kAnsiRed);
+  EXPECT_EQ(barDigit.background, kAnsiBlue);
 
   // The top band: red shading, and the name in yellow, a bright colour of its own.
   ScreenCell shade = session.cellAt(band->row, band->column - 1);
@@ -198,7 +209,8 @@ TEST_F(ProgramEndToEnd, LargerTerminalShowsTheScreenTopLeft) {
   ASSERT_TRUE(after) << session.screenDump();
   EXPECT_EQ(after->row, before->row);
   EXPECT_EQ(after->column, before->column);
-  for (auto [row, column] : {std::pair{1, 81}, std::pair{12, 100}, std::pair{26, 1}, std::pair{30, 100}}) {
+  for (auto [row, column] :
+       {std::pair{1, 81}, std::pair{12, 100}, std::pair{26, 1}, std::pair{30, 100}}) {
     ScreenCell outside = session.cellAt(row, column);
     EXPECT_TRUE(outside.text.empty() || outside.text == " ") << row << "," << column;
     EXPECT_EQ(outside.background, -1) << row << "," << column;
@@ -209,6 +221,10 @@ struct SignalCase {
   int signalNumber;
   const char* name;
 };
+
+void PrintTo(const SignalCase& signalCase, std::ostream* out) {
+  *out << "SIG" << signalCase.name;
+}
 
 class ProgramSignalEndToEnd : public ProgramEndToEnd,
                               public ::testing::WithParamInterface<SignalCase> {};
@@ -227,14 +243,15 @@ TEST_P(ProgramSignalEndToEnd, SignalAtTheMainMenuRestoresTheTerminal) {
   EXPECT_TRUE(session.terminalInCookedMode());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverySignal, ProgramSignalEndToEnd,
-    ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGINT, "INT"},
-                      SignalCase{SIGHUP, "HUP"}, SignalCase{SIGQUIT, "QUIT"},
-                      SignalCase{SIGSEGV, "SEGV"}, SignalCase{SIGBUS, "BUS"},
-                      SignalCase{SIGFPE, "FPE"}, SignalCase{SIGILL, "ILL"},
-                      SignalCase{SIGABRT, "ABRT"}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EverySignal, ProgramSignalEndToEnd,
+                         ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGINT, "INT"},
+                                           SignalCase{SIGHUP, "HUP"}, SignalCase{SIGQUIT, "QUIT"},
+                                           SignalCase{SIGSEGV, "SEGV"}, SignalCase{SIGBUS, "BUS"},
+                                           SignalCase{SIGFPE, "FPE"}, SignalCase{SIGILL, "ILL"},
+                                           SignalCase{SIGABRT, "ABRT"}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(ProgramEndToEnd, LocaleWithoutUtf8IsRefusedBeforeTheScreen) {
   SessionOptions options;
@@ -287,6 +304,91 @@ INSTANTIATE_TEST_SUITE_P(CommonTypes, ProgramTerminalTypeEndToEnd,
                              if (c == '-') c = '_';
                            }
                            return name;
+                         });
+
+TEST_F(ProgramEndToEnd, LoneEscapeIsTheEscapeKey) {
+  TerminalSession session;
+  reachMainMenu(session);
+  session.sendKeys("\033");  // Esc in the main menu closes and redraws the menu
+  session.settle(std::chrono::milliseconds(300));
+  EXPECT_TRUE(session.running());
+  ASSERT_TRUE(session.waitForText("(5) - EXIT")) << session.screenDump();
+  session.sendKeys("5\r");
+  EXPECT_EQ(session.waitExit(), 0);
+}
+
+// The open dialog with no bank files in the directory goes on to its path field.
+TEST_F(ProgramEndToEnd, FieldCursorShowsInsertAndOvertype) {
+  TerminalSession session;
+  reachMainMenu(session);
+  session.sendKeys("2\r");
+  ASSERT_TRUE(session.waitForText("NO FILES FOUND IN THE SPECIFIED PATH")) << session.screenDump();
+  session.sendKeys(" ");
+  ASSERT_TRUE(session.waitForTextGone("NO FILES FOUND")) << session.screenDump();
+  session.settle();
+  auto path = session.find("C:\\SCANNER\\");
+  ASSERT_TRUE(path) << session.screenDump();
+  CursorState insert = session.cursor();
+  EXPECT_TRUE(insert.visible);
+  EXPECT_EQ(insert.shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(insert.row, path->row);
+  EXPECT_GE(insert.column, path->column);
+
+  session.sendKeys("\033[2~");  // Ins: overtype
+  session.settle();
+  CursorState overtype = session.cursor();
+  EXPECT_TRUE(overtype.visible);
+  EXPECT_EQ(overtype.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+
+  // Leaving gives the terminal its usual cursor back.
+  session.signal(SIGTERM);
+  ASSERT_TRUE(session.waitExit().has_value());
+  const std::string& output = session.output();
+  EXPECT_GT(output.rfind("\033[2 q"), output.rfind("\033[1 q"));
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+struct KeySequenceCase {
+  const char* name;
+  const char* bytes;
+  int item;  // the menu item the bar lands on
+};
+
+void PrintTo(const KeySequenceCase& keyCase, std::ostream* out) {
+  *out << keyCase.name;
+}
+
+class ProgramKeyEndToEnd : public ProgramEndToEnd,
+                           public ::testing::WithParamInterface<KeySequenceCase> {};
+
+// Home and End as the common terminals send them: the bar moves to the first or last item.
+TEST_P(ProgramKeyEndToEnd, MovesTheMenuBar) {
+  TerminalSession session;
+  reachMainMenu(session);
+  session.sendKeys("3");  // the hot key moves the bar to item 3 first
+  session.sendKeys(GetParam().bytes);
+  session.settle();
+  for (int item = 1; item <= 5; ++item) {
+    auto line = session.find(kMenuItems[item - 1]);
+    ASSERT_TRUE(line) << session.screenDump();
+    const bool onBar = session.cellAt(line->row, line->column + 6).background == kAnsiBlue;
+    EXPECT_EQ(onBar, item == GetParam().item) << "item " << item << "\n" << session.screenDump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndEnd, ProgramKeyEndToEnd,
+                         ::testing::Values(KeySequenceCase{"HomeKeypadMode", "\033OH", 1},
+                                           KeySequenceCase{"HomeCursorMode", "\033[H", 1},
+                                           KeySequenceCase{"HomeVt220", "\033[1~", 1},
+                                           KeySequenceCase{"HomeRxvt", "\033[7~", 1},
+                                           KeySequenceCase{"EndKeypadMode", "\033OF", 5},
+                                           KeySequenceCase{"EndCursorMode", "\033[F", 5},
+                                           KeySequenceCase{"EndVt220", "\033[4~", 5},
+                                           KeySequenceCase{"EndRxvt", "\033[8~", 5},
+                                           KeySequenceCase{"UpKeypadMode", "\033OA", 2},
+                                           KeySequenceCase{"DownCursorMode", "\033[B", 4}),
+                         [](const ::testing::TestParamInfo<KeySequenceCase>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -3,12 +3,12 @@
 // session ends, so a test never hangs.
 #pragma once
 
+#include <sys/types.h>
 #include <vterm.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace kelvaro::e2e {

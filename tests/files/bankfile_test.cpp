@@ -138,16 +138,16 @@ TEST_F(BankFile, RealsAndTextsAsWritten) {
     const char* frequency;
     const char* written;
   } cases[] = {
-      {"154.135", "154.135"}, {"1234.5678", "1234.568"}, {"150", "150"},
-      {".5", ".5"},           {"-2.25", "-2.25"},         {"150000000", "1.5E+08"},
-      {"0.005", "5E-03"},
+      {"154.135", "154.135"}, {"1234.5678", "1234.568"}, {"150", "150"},     {".5", ".5"},
+      {"-2.25", "-2.25"},     {"150000000", "1.5E+08"},  {"0.005", "5E-03"},
   };
   for (const auto& c : cases) {
     ResetBankState();
     MakeBank(0, 1, 1);
     Store(1, 1, c.frequency, "FM");
     const std::string bytes = WriteCurrent();
-    const std::string line = "\r\n" + std::string(c.written) + ",\"FM \",\"" + std::string(15, ' ') + "\"\r\n";
+    const std::string line =
+        "\r\n" + std::string(c.written) + ",\"FM \",\"" + std::string(15, ' ') + "\"\r\n";
     EXPECT_NE(bytes.find(line), std::string::npos) << c.frequency << "\n" << Visible(bytes);
     // The reader takes back what the writer wrote.
     ReadBankFile(bytes);
@@ -300,8 +300,8 @@ TEST_F(BankFile, RefusedFilesLeaveTheCurrentBankAlone) {
       {"first channel too close to the top", Lines({"3,\"X\"", "2,32700"}), kFaultBadBankFile},
       {"channel number beyond 16 bits",
        Lines({"3,\"X\"", "2,1", "40000", "1,\"\",\"\"", "\"\",\"\""}), kFaultBadBankFile},
-      {"frequency beyond a single",
-       Lines({"3,\"X\"", "2,1", "1", "1E39,\"\",\"\"", "\"\",\"\""}), kFaultBadBankFile},
+      {"frequency beyond a single", Lines({"3,\"X\"", "2,1", "1", "1E39,\"\",\"\"", "\"\",\"\""}),
+       kFaultBadBankFile},
       {"106 records from slot 1", ManyRecords(106), kFaultBadBankFile},
       {"200 records", ManyRecords(200), kFaultBadBankFile},
       {"binary junk", std::string("\x01\x02\xff\xfe junk \x7f\x80"), kFaultDataEnded},

@@ -16,8 +16,13 @@ TEST(NumbersIntegerText, BlankOrMinusThenDigits) {
     long value;
     const char* text;
   } cases[] = {
-      {0, " 0"},   {12, " 12"},     {-3, "-3"},      {105, " 105"},
-      {-32768, "-32768"}, {LONG_MAX, " 9223372036854775807"}, {LONG_MIN, "-9223372036854775808"},
+      {0, " 0"},
+      {12, " 12"},
+      {-3, "-3"},
+      {105, " 105"},
+      {-32768, "-32768"},
+      {LONG_MAX, " 9223372036854775807"},
+      {LONG_MIN, "-9223372036854775808"},
   };
   for (const auto& c : cases) EXPECT_EQ(IntegerText(c.value), c.text) << c.value;
 }
@@ -105,7 +110,7 @@ TEST(NumbersFormatNumber, RightAlignedAndRounded) {
       {"####.###", 150, " 150.000"},
       {"####.###", 0.5, "   0.500"},
       {"####.###", 851.0125f, " 851.013"},
-      {"####.###", 0.0625, "   0.063"},  // an exact half
+      {"####.###", 0.0625, "   0.063"},   // an exact half
       {"####.###", -0.0004, "   0.000"},  // rounds to zero: no minus
       {"####.###", 9999.9996, "%10000.000"},
       {"#.##", 0.5, "0.50"},
@@ -189,9 +194,21 @@ TEST(NumbersRoundHalfEven, HalvesGoToTheEvenNeighbour) {
     double value;
     long result;
   } cases[] = {
-      {2.5, 2},      {3.5, 4},       {-2.5, -2},    {-3.5, -4}, {0.5, 0},       {-0.5, 0},
-      {1.5, 2},      {2.4999, 2},    {2.5001, 3},   {-2.6, -3}, {100, 100},     {0, 0},
-      {1e300, LONG_MAX}, {-1e300, LONG_MIN}, {std::numeric_limits<double>::quiet_NaN(), 0},
+      {2.5, 2},
+      {3.5, 4},
+      {-2.5, -2},
+      {-3.5, -4},
+      {0.5, 0},
+      {-0.5, 0},
+      {1.5, 2},
+      {2.4999, 2},
+      {2.5001, 3},
+      {-2.6, -3},
+      {100, 100},
+      {0, 0},
+      {1e300, LONG_MAX},
+      {-1e300, LONG_MIN},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
       {std::numeric_limits<double>::infinity(), LONG_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.result) << c.value;

@@ -1,6 +1,8 @@
 #include "platform/spooler.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -134,8 +136,8 @@ TEST_F(SpoolerTest, QueueThatCannotTakeTheJobIsFault25) {
     const char* queue;
     const char* why;
   };
-  for (const Case& c : {Case{"nosuchqueue", "no such default queue"},
-                        Case{"closed", "queue rejects jobs"}}) {
+  for (const Case& c :
+       {Case{"nosuchqueue", "no such default queue"}, Case{"closed", "queue rejects jobs"}}) {
     ScopedEnvironment lpdest("LPDEST", c.queue);
     Outcome outcome = Submit("X\r\n");
     EXPECT_EQ(outcome.fault, 25) << c.why;
@@ -143,29 +145,56 @@ TEST_F(SpoolerTest, QueueThatCannotTakeTheJobIsFault25) {
   }
 }
 
-// A Unix socket that takes connections and either hangs up at once or never says a word.
+TEST(SpoolerNoDefaultTest, ServerWithoutADefaultQueueIsFault25) {
+  CupsServer server;
+  if (!server.running()) GTEST_SKIP() << "no private CUPS server: " << server.reason();
+  ASSERT_TRUE(server.addRawQueue("cards")) << server.reason();
+  IsolatedEnvironment environment(server.socketPath());
+  Outcome outcome = Submit("X\r\n");
+  EXPECT_EQ(outcome.fault, 25);
+  EXPECT_LT(outcome.elapsed.count(), 3000);
+  EXPECT_FALSE(server.waitForJob("cards", 200));
+}
+
+// A server that takes connections and either hangs up at once or never says a word, on a Unix
+// socket or on a TCP port of the loopback interface.
 class FakeServer {
  public:
   enum class Behaviour { Silent, HangUp };
+  enum class Transport { UnixSocket, Tcp };
 
-  explicit FakeServer(Behaviour behaviour) : path_(directory_.path() + "/fake.sock") {
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
-    bound_ = listener_ >= 0 &&
-             bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-             listen(listener_, 16) == 0;
+  FakeServer(Behaviour behaviour, Transport transport = Transport::UnixSocket) {
+    if (transport == Transport::UnixSocket) {
+      address_ = directory_.path() + "/fake.sock";
+      listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un local = {};
+      local.sun_family = AF_UNIX;
+      std::strncpy(local.sun_path, address_.c_str(), sizeof(local.sun_path) - 1);
+      ready_ = listener_ >= 0 &&
+               bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0;
+    } else {
+      listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in local = {};
+      local.sin_family = AF_INET;
+      local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t length = sizeof(local);
+      ready_ = listener_ >= 0 &&
+               bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
+               getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+      address_ = "127.0.0.1:" + std::to_string(ntohs(local.sin_port));
+    }
+    ready_ = ready_ && listen(listener_, 16) == 0;
     // A silent server never accepts: the connection still succeeds, as the backlog takes it.
-    if (bound_ && behaviour == Behaviour::HangUp) thread_ = std::thread([this] { hangUpLoop(); });
+    if (ready_ && behaviour == Behaviour::HangUp) thread_ = std::thread([this] { hangUpLoop(); });
   }
   ~FakeServer() {
     stopping_ = true;
     if (thread_.joinable()) thread_.join();
     if (listener_ >= 0) close(listener_);
   }
-  bool ready() const { return bound_; }
-  const std::string& path() const { return path_; }
+  bool ready() const { return ready_; }
+  // What CUPS_SERVER names it by.
+  const std::string& address() const { return address_; }
 
  private:
   void hangUpLoop() {
@@ -178,11 +207,22 @@ class FakeServer {
   }
 
   TemporaryDirectory directory_;
-  std::string path_;
+  std::string address_;
   int listener_ = -1;
-  bool bound_ = false;
+  bool ready_ = false;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
+};
+
+class ScopedSpoolerTimeout {
+ public:
+  explicit ScopedSpoolerTimeout(int milliseconds) : previous_(SpoolerTimeoutMilliseconds()) {
+    SetSpoolerTimeoutMilliseconds(milliseconds);
+  }
+  ~ScopedSpoolerTimeout() { SetSpoolerTimeoutMilliseconds(previous_); }
+
+ private:
+  int previous_;
 };
 
 TEST(SpoolerFaultTest, NoServerIsFault25AtOnce) {
@@ -196,7 +236,7 @@ TEST(SpoolerFaultTest, NoServerIsFault25AtOnce) {
 TEST(SpoolerFaultTest, ServerThatHangsUpIsFault25) {
   FakeServer server(FakeServer::Behaviour::HangUp);
   ASSERT_TRUE(server.ready());
-  IsolatedEnvironment environment(server.path());
+  IsolatedEnvironment environment(server.address());
   Outcome outcome = Submit("X\r\n");
   EXPECT_EQ(outcome.fault, 25);
   EXPECT_LT(outcome.elapsed.count(), 3000);
@@ -205,12 +245,22 @@ TEST(SpoolerFaultTest, ServerThatHangsUpIsFault25) {
 TEST(SpoolerFaultTest, SilentServerIsFault24WithinAFewSeconds) {
   FakeServer server(FakeServer::Behaviour::Silent);
   ASSERT_TRUE(server.ready());
-  IsolatedEnvironment environment(server.path());
+  IsolatedEnvironment environment(server.address());
   ASSERT_EQ(SpoolerTimeoutMilliseconds(), 3000);
   Outcome outcome = Submit("X\r\n");
   EXPECT_EQ(outcome.fault, 24);
   EXPECT_GE(outcome.elapsed.count(), 2500);
   EXPECT_LT(outcome.elapsed.count(), 7000);
+}
+
+TEST(SpoolerFaultTest, SilentServerOnATcpPortIsFault24) {
+  FakeServer server(FakeServer::Behaviour::Silent, FakeServer::Transport::Tcp);
+  ASSERT_TRUE(server.ready());
+  IsolatedEnvironment environment(server.address());
+  ScopedSpoolerTimeout timeout(500);
+  Outcome outcome = Submit("X\r\n");
+  EXPECT_EQ(outcome.fault, 24);
+  EXPECT_LT(outcome.elapsed.count(), 3000);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ const std::string kCardBottom =
     "╚═══╧═════╧═════════╧════╧═════════════╧════════════════════╧══════════════════╝";
 
 std::string CardEmptyChannel(const std::string& number) {
-  return "║   │" + number + " │         │    │             │                    │                  ║";
+  return "║   │" + number +
+         " │         │    │             │                    │                  ║";
 }
 
 const std::string kFormFeed = "\f";
@@ -121,20 +122,22 @@ TEST(PrintStreamCardTest, LinesOfTheCardsAreEightyCharacters) {
 
 TEST(PrintStreamCardTest, FiveChannelsPerCardOfTwelveChannels) {
   std::vector<std::string> expected = CardHead();
-  expected.insert(expected.end(), {
-      "║   │   1 │ 118.700 │AM  │CITY AIRPORT │TOWER               │PRIMARY RUNWAY 27 ║",
-      "║   │   2 │ 121.900 │AM  │CITY AIRPORT │GROUND              │                  ║",
-      CardEmptyChannel("   3"), CardEmptyChannel("   4"), CardEmptyChannel("   5"),
-      kCardBottom, "", ""});  // the first card of a sheet
+  expected.insert(
+      expected.end(),
+      {"║   │   1 │ 118.700 │AM  │CITY AIRPORT │TOWER               │PRIMARY RUNWAY 27 ║",
+       "║   │   2 │ 121.900 │AM  │CITY AIRPORT │GROUND              │                  ║",
+       CardEmptyChannel("   3"), CardEmptyChannel("   4"), CardEmptyChannel("   5"), kCardBottom,
+       "", ""});  // the first card of a sheet
   for (const auto& line : CardHead()) expected.push_back(line);
-  expected.insert(expected.end(), {CardEmptyChannel("   6"), CardEmptyChannel("   7"),
-                                   CardEmptyChannel("   8"), CardEmptyChannel("   9"),
-                                   CardEmptyChannel("  10"), kCardBottom, kFormFeed});
+  expected.insert(expected.end(),
+                  {CardEmptyChannel("   6"), CardEmptyChannel("   7"), CardEmptyChannel("   8"),
+                   CardEmptyChannel("   9"), CardEmptyChannel("  10"), kCardBottom, kFormFeed});
   for (const auto& line : CardHead()) expected.push_back(line);
-  expected.insert(expected.end(), {
-      "║   │  11 │ 154.135 │FM  │COUNTY       │FIRE DISPATCH       │CH 1              ║",
-      CardEmptyChannel("  12"), kCardBlank, kCardBlank, kCardBlank, kCardBottom, "", "",
-      kFormFeed});  // the run's closing form feed
+  expected.insert(
+      expected.end(),
+      {"║   │  11 │ 154.135 │FM  │COUNTY       │FIRE DISPATCH       │CH 1              ║",
+       CardEmptyChannel("  12"), kCardBlank, kCardBlank, kCardBlank, kCardBottom, "", "",
+       kFormFeed});  // the run's closing form feed
 
   std::string stream = AirportBank().cards(5);
   EXPECT_EQ(stream, Stream(expected));
@@ -150,13 +153,12 @@ TEST(PrintStreamCardTest, SheetSpacingAndFormFeeds) {
     const char* skeleton;
   };
   const Case cases[] = {
-      {1, 5, "TBeeF"},            // one card, first on its sheet
-      {10, 5, "TBeeTBFF"},        // an even number of small cards ends with two form feeds
-      {52, 26, "TBeeTBFF"},       // 26 channels: still two cards to a sheet
-      {60, 26, "TBeeTBFTBeeF"},   // a third card starts a new sheet
-      {52, 27, "TBFTBFF"},        // 27 or more: a form feed after every card
-      {99, 99, "TBFF"},
-      {105, 99, "TBFTBFF"},
+      {1, 5, "TBeeF"},           // one card, first on its sheet
+      {10, 5, "TBeeTBFF"},       // an even number of small cards ends with two form feeds
+      {52, 26, "TBeeTBFF"},      // 26 channels: still two cards to a sheet
+      {60, 26, "TBeeTBFTBeeF"},  // a third card starts a new sheet
+      {52, 27, "TBFTBFF"},       // 27 or more: a form feed after every card
+      {99, 99, "TBFF"},         {105, 99, "TBFTBFF"},
   };
   for (const Case& c : cases) {
     TestBank bank(c.channels, 1);
@@ -192,10 +194,11 @@ TEST(PrintStreamCardTest, SlotBeyondLastPrintsOnlyWhenItHoldsAFrequency) {
   bank.channel(3, 460.5f, "FM", "HARBOUR", "PILOTS", "");
   bank.row[3].channelNumber = 7;  // the stored number is not printed from 100 upwards
   std::vector<std::string> expected = CardHead();
-  expected.insert(expected.end(), {
-      CardEmptyChannel(" 100"), CardEmptyChannel(" 101"), CardEmptyChannel(" 102"),
-      "║   │ 103 │ 460.500 │FM  │HARBOUR      │PILOTS              │                  ║",
-      kCardBlank, kCardBottom, "", "", kFormFeed});
+  expected.insert(
+      expected.end(),
+      {CardEmptyChannel(" 100"), CardEmptyChannel(" 101"), CardEmptyChannel(" 102"),
+       "║   │ 103 │ 460.500 │FM  │HARBOUR      │PILOTS              │                  ║",
+       kCardBlank, kCardBottom, "", "", kFormFeed});
   EXPECT_EQ(bank.cards(5), Stream(expected));
 }
 
@@ -265,11 +268,10 @@ TEST(PrintStreamShownNumberTest, StoredNumberOnlyBelowOneHundredWithAFrequency) 
     double shown;
   };
   const Case cases[] = {
-      {1, 146.52f, 2, 42},  // below 100 with data: the stored number
-      {1, 0, 2, 2},         // no data: first + slot - base
-      {50, 146.52f, 3, 42},
-      {100, 146.52f, 3, 103},  // from 100 on: always the position
-      {150, 146.52f, 3, 152},  // slot base 1
+      {1, 146.52f, 2, 42},                             // below 100 with data: the stored number
+      {1, 0, 2, 2},                                    // no data: first + slot - base
+      {50, 146.52f, 3, 42},   {100, 146.52f, 3, 103},  // from 100 on: always the position
+      {150, 146.52f, 3, 152},                          // slot base 1
   };
   for (const Case& c : cases) {
     TestBank bank(10, c.firstChannel);
@@ -287,9 +289,12 @@ const std::string kReportHeadings =
     "     CHN  FREQUENCY MODE   LOCATION        DESCRIPTION            OTHER       ";
 
 std::vector<std::string> ReportHeading() {
-  return {std::string(37, ' ') + "KELVARO", "",
-          "                  BANK # 3      DESCRIPTION: AIRPORT AND TOWER FREQUENCI", kReportRule,
-          kReportHeadings, kReportRule};
+  return {std::string(37, ' ') + "KELVARO",
+          "",
+          "                  BANK # 3      DESCRIPTION: AIRPORT AND TOWER FREQUENCI",
+          kReportRule,
+          kReportHeadings,
+          kReportRule};
 }
 
 std::string ReportEmptyChannel(const std::string& number) {
@@ -298,17 +303,20 @@ std::string ReportEmptyChannel(const std::string& number) {
 
 TEST(PrintStreamReportTest, OnePageOfTwelveChannels) {
   std::vector<std::string> expected = ReportHeading();
-  expected.insert(expected.end(), {
-      "       1   118.700  AM   CITY AIRPORT  TOWER                PRIMARY RUNWAY 27  ",
-      "       2   121.900  AM   CITY AIRPORT  GROUND                                  ",
-  });
+  expected.insert(
+      expected.end(),
+      {
+          "       1   118.700  AM   CITY AIRPORT  TOWER                PRIMARY RUNWAY 27  ",
+          "       2   121.900  AM   CITY AIRPORT  GROUND                                  ",
+      });
   for (int slot = 3; slot <= 10; ++slot) {
     std::string number = std::to_string(slot);
     expected.push_back(ReportEmptyChannel(std::string(4 - number.size(), ' ') + number));
   }
-  expected.insert(expected.end(), {
-      "      11   154.135  FM   COUNTY        FIRE DISPATCH        CH 1               ",
-      ReportEmptyChannel("  12")});
+  expected.insert(
+      expected.end(),
+      {"      11   154.135  FM   COUNTY        FIRE DISPATCH        CH 1               ",
+       ReportEmptyChannel("  12")});
   for (int i = 0; i < 38; ++i) expected.push_back("");  // up to fifty lines
   expected.insert(expected.end(), {"", kFormFeed, kFormFeed});
 
@@ -338,8 +346,7 @@ TEST(PrintStreamReportTest, PagesOfFiftyChannelLines) {
     int channelLines;
   };
   const Case cases[] = {
-      {1, 1, "H", 1},
-      {50, 1, "H", 50},
+      {1, 1, "H", 1},       {50, 1, "H", 50},
       {51, 1, "HH", 51},     // the second page holds one channel line
       {105, 1, "HHH", 105},  // the third page follows the second with no form feed
       {105, 0, "HHH", 105},  // slot base 0: the unlisted slot 105 is empty and not printed

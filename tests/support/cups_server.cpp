@@ -168,7 +168,7 @@ ScopedEnvironment::~ScopedEnvironment() {
 
 TemporaryDirectory::TemporaryDirectory() {
   // Directly under /tmp: a Unix socket's path must stay short.
-  char pattern[] = "/tmp/kelvaro-XXXXXX";
+  char pattern[] = "/tmp/kelvaro-spool-XXXXXX";
   if (mkdtemp(pattern) != nullptr) path_ = pattern;
 }
 
@@ -203,28 +203,24 @@ CupsServer::CupsServer() {
   for (const char* folder : {"cgi-bin", "daemon", "filter", "notifier"}) {
     std::string system = std::string("/usr/lib/cups/") + folder;
     std::error_code ignored;
-    if (fs::is_directory(system)) fs::create_directory_symlink(system, root + "/bin/" + folder, ignored);
+    if (fs::is_directory(system))
+      fs::create_directory_symlink(system, root + "/bin/" + folder, ignored);
   }
   // Mode 0700: cupsd running as root runs such a backend as root, so it may write here.
   WriteFile(root + "/bin/backend/capture", kCaptureBackend, 0700);
 
   socketPath_ = root + "/cups.sock";
   WriteFile(root + "/etc/cups-files.conf",
-            "ServerRoot " + root + "/etc\n" +
-                "RequestRoot " + root + "/spool\n" +
-                "TempDir " + root + "/spool/tmp\n" +
-                "CacheDir " + root + "/cache\n" +
-                "StateDir " + root + "/state\n" +
-                "ServerBin " + root + "/bin\n" +
-                "AccessLog " + root + "/log/access_log\n" +
-                "ErrorLog " + root + "/log/error_log\n" +
-                "PageLog " + root + "/log/page_log\n" +
-                "Printcap " + root + "/printcap\n" +
-                "FileDevice No\n",
+            "ServerRoot " + root + "/etc\n" + "RequestRoot " + root + "/spool\n" + "TempDir " +
+                root + "/spool/tmp\n" + "CacheDir " + root + "/cache\n" + "StateDir " + root +
+                "/state\n" + "ServerBin " + root + "/bin\n" + "AccessLog " + root +
+                "/log/access_log\n" + "ErrorLog " + root + "/log/error_log\n" + "PageLog " + root +
+                "/log/page_log\n" + "Printcap " + root + "/printcap\n" + "FileDevice No\n",
             0644);
   WriteFile(root + "/etc/cupsd.conf",
             "LogLevel debug\n"
-            "Listen " + socketPath_ + "\n" +
+            "Listen " +
+                socketPath_ + "\n" +
                 "Browsing No\n"
                 "BrowseLocalProtocols none\n"
                 "WebInterface No\n"
@@ -234,9 +230,9 @@ CupsServer::CupsServer() {
                 "  </Limit>\n</Policy>\n",
             0644);
 
-  pid_t pid = Spawn(cupsd,
-                    {"-f", "-c", root + "/etc/cupsd.conf", "-s", root + "/etc/cups-files.conf"},
-                    root + "/log/cupsd.out");
+  pid_t pid =
+      Spawn(cupsd, {"-f", "-c", root + "/etc/cupsd.conf", "-s", root + "/etc/cups-files.conf"},
+            root + "/log/cupsd.out");
   if (pid < 0) {
     reason_ = "cannot start cupsd";
     return;
@@ -259,7 +255,9 @@ CupsServer::CupsServer() {
   pid_ = pid;
 }
 
-CupsServer::~CupsServer() { stop(); }
+CupsServer::~CupsServer() {
+  stop();
+}
 
 void CupsServer::stop() {
   if (pid_ <= 0) return;
@@ -309,7 +307,9 @@ bool CupsServer::addQueue(const std::string& name,
   return runAdminCommand("lpadmin", arguments);
 }
 
-bool CupsServer::addRawQueue(const std::string& name) { return addQueue(name, {"-m", "raw"}); }
+bool CupsServer::addRawQueue(const std::string& name) {
+  return addQueue(name, {"-m", "raw"});
+}
 
 bool CupsServer::addTextQueue(const std::string& name) {
   std::string driver = root_.path() + "/capture-text.ppd";
@@ -341,13 +341,16 @@ std::optional<CupsServer::CapturedJob> CupsServer::waitForJob(const std::string&
     if (first) {
       std::string id = std::to_string(*first);
       jobsTaken_.insert(directory + "/job-" + id);
-      return CapturedJob{ReadFile(directory + "/job-" + id), ReadFile(directory + "/options-" + id)};
+      return CapturedJob{ReadFile(directory + "/job-" + id),
+                         ReadFile(directory + "/options-" + id)};
     }
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
-std::string CupsServer::errorLog() const { return ReadFile(root_.path() + "/log/error_log"); }
+std::string CupsServer::errorLog() const {
+  return ReadFile(root_.path() + "/log/error_log");
+}
 
 }  // namespace kelvaro::testing

@@ -1,0 +1,240 @@
+// The benchmark run: the timed benchmarks through Google Benchmark, the terminal and start-up
+// measures of the real binary, and one table of every figure beside its target.
+#include <benchmark/benchmark.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "terminal_measure.h"
+
+namespace kelvaro::bench {
+namespace {
+
+constexpr int kStartupRuns = 20;
+
+// Keeps the result of every benchmark, and says on standard error which one is running, so
+// the long ones do not look like a hang.
+class CollectingReporter : public benchmark::BenchmarkReporter {
+ public:
+  struct Result {
+    double cpuSeconds = 0;
+    double realSeconds = 0;
+    std::string error;
+  };
+
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
+      Result result{run.GetAdjustedCPUTime() / perSecond, run.GetAdjustedRealTime() / perSecond,
+                    run.error_occurred ? run.error_message : std::string()};
+      results_[run.benchmark_name()] = result;
+      std::fprintf(stderr, "  measured %s\n", run.benchmark_name().c_str());
+    }
+  }
+
+  std::optional<Result> find(const std::string& name) const {
+    auto found = results_.find(name);
+    if (found == results_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, Result> results_;
+};
+
+struct Row {
+  std::string measure;
+  std::string figure;
+  std::string target;
+  std::string verdict;  // "ok", "MISSED", or empty where there is no target
+};
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// Seconds in the unit that suits them.
+std::string Duration(double seconds) {
+  if (seconds < 1e-3) return Format("%.1f us", seconds * 1e6);
+  if (seconds < 1) return Format("%.2f ms", seconds * 1e3);
+  return Format("%.2f s", seconds);
+}
+
+std::string Verdict(bool met) { return met ? "ok" : "MISSED"; }
+
+class Table {
+ public:
+  explicit Table(const CollectingReporter& results) : results_(results) {}
+
+  void add(Row row) { rows_.push_back(std::move(row)); }
+
+  // A benchmark's time; with a limit, its verdict too.
+  void timed(const std::string& measure, const std::string& benchmark, bool cpu,
+             std::optional<double> limitSeconds = std::nullopt, const std::string& target = "") {
+    auto result = results_.find(benchmark);
+    if (!result) return add({measure, "not run", target, ""});
+    if (!result->error.empty()) return add({measure, "failed: " + result->error, target, "MISSED"});
+    const double seconds = cpu ? result->cpuSeconds : result->realSeconds;
+    add({measure, Duration(seconds) + (cpu ? " CPU" : ""), target,
+         limitSeconds ? Verdict(seconds < *limitSeconds) : ""});
+  }
+
+  // A listing at each size, its cost per entry, and how the cost per entry grows.
+  void listing(const std::string& measure, const std::string& benchmark,
+               std::optional<double> limitAtTenThousand) {
+    std::map<int, double> perEntry;
+    for (int entries : {1000, 10000, 100000}) {
+      const std::string name = benchmark + "/" + std::to_string(entries);
+      auto result = results_.find(name);
+      const std::string label = measure + ", " + Thousands(entries) + " entries";
+      if (!result) {
+        add({label, "not run", "", ""});
+        continue;
+      }
+      if (!result->error.empty()) {
+        add({label, "failed: " + result->error, "", "MISSED"});
+        continue;
+      }
+      const double seconds = result->realSeconds;
+      perEntry[entries] = seconds / entries;
+      const bool limited = entries == 10000 && limitAtTenThousand;
+      add({label, Duration(seconds) + " (" + Duration(seconds / entries) + " an entry)",
+           limited ? "< " + Duration(*limitAtTenThousand) : "",
+           limited ? Verdict(seconds < *limitAtTenThousand) : ""});
+    }
+    if (perEntry.count(1000) != 0 && perEntry.count(100000) != 0) {
+      const double growth = perEntry[100000] / perEntry[1000];
+      add({measure + ": cost an entry, 100,000 / 1,000", Format("%.2fx", growth),
+           "<= 1.50x (linear)", Verdict(growth <= 1.5)});
+    }
+  }
+
+  void print(std::FILE* out) const {
+    const Row heading{"Measure", "Figure", "Target", "Result"};
+    std::size_t widths[3] = {heading.measure.size(), heading.figure.size(), heading.target.size()};
+    for (const Row& row : rows_) {
+      widths[0] = std::max(widths[0], row.measure.size());
+      widths[1] = std::max(widths[1], row.figure.size());
+      widths[2] = std::max(widths[2], row.target.size());
+    }
+    auto line = [&](const Row& row) {
+      std::fprintf(out, "%-*s  %-*s  %-*s  %s\n", static_cast<int>(widths[0]), row.measure.c_str(),
+                   static_cast<int>(widths[1]), row.figure.c_str(), static_cast<int>(widths[2]),
+                   row.target.c_str(), row.verdict.c_str());
+    };
+    line(heading);
+    line({std::string(widths[0], '-'), std::string(widths[1], '-'), std::string(widths[2], '-'),
+          "------"});
+    for (const Row& row : rows_) line(row);
+  }
+
+  static std::string Thousands(int value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+    return digits;
+  }
+
+ private:
+  const CollectingReporter& results_;
+  std::vector<Row> rows_;
+};
+
+std::string ProcessorName() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      const std::size_t colon = line.find(':');
+      if (colon != std::string::npos) return line.substr(line.find_first_not_of(' ', colon + 1));
+    }
+  }
+  return "unknown processor";
+}
+
+std::string Machine() {
+  utsname system{};
+  ::uname(&system);
+  return ProcessorName() + ", " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs, " +
+         system.sysname + " " + system.release + ", g++ " + __VERSION__ + ", " +
+         KELVARO_BUILD_TYPE + " build";
+}
+
+void AddOutput(Table& table, const OutputMeasure& measure, std::optional<double> limitRatio) {
+  const std::string label = "terminal bytes: " + measure.name;
+  const std::string target = limitRatio ? Format("<= %.1fx least", *limitRatio) : "";
+  if (!measure.error.empty()) return table.add({label, "failed: " + measure.error, target, "MISSED"});
+  const double ratio = measure.least > 0 ? measure.bytes / measure.least : 0;
+  table.add({label,
+             Format("%.0f B", measure.bytes) + Format(" (least %.0f B, ", measure.least) +
+                 Format("%.2fx)", ratio),
+             target, limitRatio ? Verdict(ratio <= *limitRatio) : ""});
+}
+
+}  // namespace
+}  // namespace kelvaro::bench
+
+int main(int argc, char** argv) {
+  using namespace kelvaro::bench;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  std::fprintf(stderr, "KELVARO benchmarks: timed benchmarks...\n");
+  CollectingReporter results;
+  benchmark::RunSpecifiedBenchmarks(&results);
+  std::fprintf(stderr, "KELVARO benchmarks: the program on a pseudo-terminal...\n");
+  const std::vector<OutputMeasure> output = MeasureTerminalOutput(KELVARO_BINARY);
+  const StartupMeasure startup = MeasureStartup(KELVARO_BINARY, kStartupRuns);
+
+  Table table(results);
+  constexpr double kKeyLimit = 50e-6;
+  const std::string keyTarget = "< 50.0 us CPU";
+  table.timed("key: main menu bar move (Down)", "BM_KeyMainMenuBarMove", true, kKeyLimit,
+              keyTarget);
+  table.timed("key: channel list of 105 channels (PgDn)", "BM_KeyChannelListPageDown", true,
+              kKeyLimit, keyTarget);
+  table.timed("key: text field, one character", "BM_KeyTextFieldCharacter", true, kKeyLimit,
+              keyTarget);
+
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    // Only the bar move has a target; the others are shown for what they are.
+    AddOutput(table, output[i], i == 1 ? std::optional<double>(1.5) : std::nullopt);
+  }
+
+  const std::string startLabel = "start-up: exec to the title screen";
+  if (!startup.error.empty()) {
+    table.add({startLabel, "failed: " + startup.error, "< 20.00 ms", "MISSED"});
+  } else {
+    table.add({startLabel + " (median of " + std::to_string(startup.runs) + ")",
+               Duration(startup.medianMilliseconds / 1e3) + " (" +
+                   Duration(startup.fastestMilliseconds / 1e3) + " to " +
+                   Duration(startup.slowestMilliseconds / 1e3) + ")",
+               "< 20.00 ms", Verdict(startup.medianMilliseconds < 20)});
+    table.add({"start-up: peak resident memory",
+               Format("%.1f MB", startup.peakResidentKilobytes / 1024), "< 8.0 MB",
+               Verdict(startup.peakResidentKilobytes < 8 * 1024)});
+  }
+
+  table.timed("bank file: write a full bank (106 slots) to bytes", "BM_BankFileWrite", false);
+  table.timed("bank file: read a full bank from bytes", "BM_BankFileRead", false);
+  table.timed("bank file: save to disk (temporary file, fsync, rename)", "BM_BankFileSave",
+              false);
+  table.timed("bank file: open from disk and read", "BM_BankFileOpen", false);
+  table.listing("DIRLIST", "BM_DirList", std::nullopt);
+  table.listing("open dialog list", "BM_OpenDialogList", 50e-3);
+  table.timed("print: card run of 105 channels, 25 a card", "BM_CardRun", false);
+  table.timed("print: report of 105 channels", "BM_ReportRun", false);
+
+  std::printf("KELVARO benchmarks on %s\n\n", Machine().c_str());
+  table.print(stdout);
+  return 0;
+}

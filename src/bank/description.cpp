@@ -1,0 +1,137 @@
+// The bank description screen: the four header values of a new bank, checked, made the
+// current bank and handed on to the channel entry.
+#include <array>
+#include <string>
+
+#include "app/screens.h"
+#include "bank/bank.h"
+#include "kit/inptwind.h"
+#include "kit/numbers.h"
+#include "kit/state.h"
+#include "kit/wind_rez.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kInputScreen = 1;
+constexpr int kMainMenuWindow = 4;
+constexpr int kDescriptionWindow = 5;
+constexpr int kChannelWindow = 6;
+constexpr int kLimitWindow = 16;
+constexpr int kMessagePause = 1000;  // milliseconds
+
+// Code, row, column, width, attribute, check value per field; 9999 ends the table.
+// clang-format off
+constexpr std::array<int, 4 * kit::kDefinitionSize + 1> kFields = {
+    7, 11, 42, 27, 31, 99,  // bank description
+    0, 13, 37, 2,  31, 99,  // bank number
+    0, 15, 57, 3,  31, 99,  // number of channels
+    0, 17, 66, 3,  31, 99,  // number of the first channel
+    kit::kEndOfFields,
+};
+// clang-format on
+
+struct Label {
+  int row;
+  int column;
+  int attribute;
+  const char* text;
+};
+
+constexpr std::array<Label, 8> kLabels = {{
+    {1, 15, 12, "< BANK DESCRIPTION INFORMATION >"},
+    {2, 3, 2, "ENTER THE BANK DESCRIPTION:"},
+    {4, 3, 2, "ENTER THE BANK NUMBER:"},
+    {6, 3, 2, "ENTER THE NUMBER OF CHANNELS IN THIS BANK:"},
+    {8, 3, 2, "ENTER THE NUMBER OF THE FIRST CHANNEL IN THIS BANK:"},
+    {10, 18, 14, "Press"},
+    {10, 24, 4, "PAGE DOWN"},
+    {10, 34, 14, "to continue"},
+}};
+
+constexpr int kLowestChannelCount = 1;
+
+void DrawDescriptionScreen() {
+  kit::MAKEWIND(kDescriptionWindow, "", 9, 12, 60, 12, 14, 1);
+  for (const Label& label : kLabels) {
+    kit::COLRWIND(label.attribute);
+    kit::PRINTW(label.text, label.row, label.column);
+  }
+}
+
+void FlashIncompleteMessage() {
+  kit::COLRWIND(140);
+  kit::Host().beep();
+  kit::PRINTW("YOU MUST ENTER ALL DATA REQUESTED", 9, 15);
+  kit::Host().pause(kMessagePause);
+  kit::COLRWIND(12);
+  kit::PRINTW(std::string(33, ' '), 9, 15);
+}
+
+// A bank number outside the table's rows or a channel count that leaves no channel to list
+// is refused like one above the limits, so no typed value reaches a row that does not exist.
+bool WithinLimits(const std::array<std::string, 4>& entryTexts) {
+  const double bankNumber = NumericValue(entryTexts[1]);
+  const double channelCount = NumericValue(entryTexts[2]);
+  return bankNumber >= 0 && bankNumber <= kHighestBankNumber &&
+         channelCount >= kLowestChannelCount && channelCount <= kHighestChannelCount;
+}
+
+void ShowLimitBox() {
+  kit::Host().beep();
+  kit::MAKEWIND(kLimitWindow, "", 12, 15, 54, 6, 79, 1);
+  kit::COLRWIND(79);
+  kit::PRINTW("BANK NUMBER CANNOT EXCEED ", 1, 14);
+  kit::COLRWIND(78);
+  kit::PRINTW("15", 1, 40);
+  kit::COLRWIND(79);
+  kit::PRINTW("NUMBER OF CHANNELS CANNOT EXCEED ", 2, 11);
+  kit::COLRWIND(78);
+  kit::PRINTW("105", 2, 44);
+  kit::GETANS("Press RETURN to continue.", "", 16, 31, 71, 0);
+  kit::CLOSWIND(kLimitWindow, 1);
+  // Later messages are written into the description window again.
+  kit::ACTVWIND(kDescriptionWindow);
+}
+
+}  // namespace
+
+Screen RunBankDescription() {
+  static const std::array<std::string, 4> kRestricts{};
+  std::array<std::string, 4> entryTexts{};
+  kit::SETINPT(kInputScreen, kScreenColumns, "ED", kFields, kRestricts, 31);
+  int field = 1;
+  DrawDescriptionScreen();
+
+  for (;;) {
+    std::string exitText;
+    int only = 0;
+    int leavingKey = 0;
+    kit::MULTINPT(kInputScreen, field, exitText, only, leavingKey, entryTexts);
+    if (exitText == "ESC") {
+      kit::CLOSWIND(kDescriptionWindow, 1);
+      kit::CLOSWIND(kMainMenuWindow, 1);
+      return Screen::MainMenu;
+    }
+    bool complete = true;
+    for (const std::string& text : entryTexts) {
+      // The input screen trims the texts, so a value of blanks alone arrives empty.
+      if (text.find_first_not_of(' ') == std::string::npos) complete = false;
+    }
+    if (!complete) {
+      FlashIncompleteMessage();
+      continue;
+    }
+    if (!WithinLimits(entryTexts)) {
+      ShowLimitBox();
+      continue;
+    }
+    break;
+  }
+
+  AcceptBankHeader(entryTexts);
+  kit::MAKEWIND(kChannelWindow, "", 8, 2, 78, 14, 14, 0);
+  return Screen::ChannelEntry;
+}
+
+}  // namespace kelvaro

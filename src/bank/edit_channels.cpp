@@ -1,0 +1,226 @@
+// Changing, inserting and deleting one channel of the bank in memory, picked from a list of
+// all its channels.
+#include "bank/edit_channels.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/screens.h"
+#include "kit/inptwind.h"
+#include "kit/numbers.h"
+#include "kit/scroll.h"
+#include "kit/wind_rez.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kInputScreen = 2;
+constexpr int kChannelWindow = 6;
+constexpr int kListFrameWindow = 13;
+constexpr int kListHeadingWindow = 14;
+constexpr int kListWindow = 15;
+
+// clang-format off
+constexpr std::array<int, 5 * kit::kDefinitionSize + 1> kFields = {
+    4, 12, 53, 9,  31, 99,  // frequency in MHz
+    7, 12, 73, 3,  31, 99,  // mode
+    7, 14, 43, 20, 31, 99,  // location or coverage area
+    7, 16, 34, 20, 31, 99,  // description
+    7, 18, 28, 20, 31, 99,  // other information
+    kit::kEndOfFields,
+};
+// clang-format on
+
+// The visible text a line of the list window (68 columns, no border) can hold.
+constexpr std::size_t kListLineRoom = 68 - 4;
+
+enum class Operation { Modify, Insert, Delete };
+
+Operation OperationOfFlags() {
+  if (Flags().modify == "y") return Operation::Modify;
+  if (Flags().deleteChannel == "y") return Operation::Delete;
+  return Operation::Insert;
+}
+
+void ResetFlags() {
+  Flags().modify = "n";
+  Flags().deleteChannel = "n";
+}
+
+// The five field texts of a slot, as a change offers them.
+std::array<std::string, 5> FieldsOfSlot(const ChannelRecord& slot) {
+  return {RealText(slot.frequency), slot.mode, slot.location, slot.description, slot.other};
+}
+
+// The channel screen for one channel whose number is fixed. It cannot be cancelled: it ends
+// with the typed answers once the frequency field holds something.
+void RunEntryScreen(long channelNumber, std::array<std::string, 5>& fields) {
+  static const std::array<std::string, 5> kRestricts{};
+  kit::CLOSWIND(kChannelWindow, 1);
+  kit::MAKEWIND(kChannelWindow, "", 8, 2, 78, 14, 14, 0);
+  kit::SETINPT(kInputScreen, kScreenColumns, "1D", kFields, kRestricts, 31);
+  DrawChannelScreenLabels();
+  kit::COLRWIND(30);
+  kit::PRINTW("    ", 4, 18);
+  kit::COLRWIND(31);
+  kit::PRINTW(IntegerText(channelNumber), 4, 18);
+  for (;;) {
+    int field = 1;
+    int only = 0;
+    int leavingKey = 0;
+    std::string exitText;
+    kit::MULTINPT(kInputScreen, field, exitText, only, leavingKey, fields);
+    if (!fields[0].empty()) break;
+    FlashMissingDataMessage();
+  }
+  BlackOutPromptLine();
+}
+
+void CopyChannelData(ChannelRecord& target, const ChannelRecord& source) {
+  target.frequency = source.frequency;
+  target.mode = source.mode;
+  target.location = source.location;
+  target.description = source.description;
+  target.other = source.other;
+}
+
+// Every channel from the slot on moves one slot down and takes the next number; what the
+// last slot held is dropped.
+void MakeRoom(long slot, long lastSlot) {
+  for (long target = lastSlot; target > slot; --target) {
+    const ChannelRecord& source = Slot(target - 1);
+    CopyChannelData(Slot(target), source);
+    Slot(target).channelNumber = ToInt16(source.channelNumber + 1L);
+  }
+}
+
+// Every channel behind the slot moves one slot up and takes the number before; the last slot
+// is emptied and numbered after the one before it.
+void CloseGap(long slot, long lastSlot) {
+  for (long target = slot; target < lastSlot; ++target) {
+    const ChannelRecord& source = Slot(target + 1);
+    CopyChannelData(Slot(target), source);
+    Slot(target).channelNumber = ToInt16(source.channelNumber - 1L);
+  }
+  ChannelRecord& last = Slot(lastSlot);
+  // A bank of one channel with slot base 1 has no slot before its last one to count from.
+  const long number = lastSlot - 1 >= CurrentBank().slotBase ? Slot(lastSlot - 1).channelNumber + 1L
+                                                             : ChannelOfSlot(lastSlot);
+  EmptySlot(last);
+  last.channelNumber = ToInt16(number);
+}
+
+Screen Finish() {
+  ResetFlags();
+  for (int window : {6, 15, 14, 13, 12, 11, 10, 9, 8, 7}) kit::CLOSWIND(window, 1);
+  return Screen::UtilityMenu;
+}
+
+}  // namespace
+
+std::string FormatListFrequency(float frequency) {
+  std::string text = RealText(frequency);
+  const double value = frequency;
+  if (!(value > 0 && value < 1) && value - std::floor(NumericValue(text)) == 0) text += ".000";
+  const double shown = NumericValue(text);
+  std::size_t blanks = 0;
+  if (shown < 1) {
+    blanks = 4;
+  } else if (shown < 10) {
+    blanks = 3;
+  } else if (shown < 100) {
+    blanks = 2;
+  } else if (shown < 1000) {
+    blanks = 1;
+  }
+  text = std::string(blanks, ' ') + text + "000";
+  text.resize(9, ' ');
+  return text;
+}
+
+std::string ChannelListItem(const ChannelRecord& slot, int slotBase) {
+  const int number = slot.channelNumber;
+  std::string item = "   ";
+  if (number < 10) {
+    item += "  " + IntegerText(number) + " ";
+  } else if (number < 100) {
+    item += " " + IntegerText(number) + " ";
+  } else {
+    item += IntegerText(number) + (slotBase == 0 ? "  " : " ");
+  }
+  item += " ";
+  if (slot.frequency != 0.0f) {
+    item += FormatListFrequency(slot.frequency);
+  } else {
+    item += std::string(slotBase == 0 ? 8 : 9, ' ');
+  }
+  item += std::string(6, ' ');
+  item += FitText(slot.location, 13);
+  item += std::string(5, ' ');
+  item += FitText(slot.description, kDescriptionWidth);
+  return item;
+}
+
+std::string ChannelListHeading(float firstChannel) {
+  return firstChannel < 100 ? " CH     FREQ          LOCATION            DESCRIPTION"
+                            : " CH      FREQ          LOCATION            DESCRIPTION";
+}
+
+Screen EditChannels() {
+  kit::CLOSWIND(7, 1);
+  const BankRecord& bank = CurrentBank();
+  const int lastSlot = std::min<int>(bank.channelCount, kHighestChannelCount);
+  // A bank without channels has nothing to pick; the scroll menu refuses an empty list.
+  if (lastSlot < 1) return Finish();
+  const int slotBase = bank.slotBase;
+
+  kit::MAKEWIND(kListFrameWindow, "", 7, 1, 80, 16, 2, 1);
+  kit::MAKEWIND(kListHeadingWindow, "", 9, 7, 70, 12, 16, 1);
+  kit::COLRWIND(30);
+  kit::PRINTW(ChannelListHeading(bank.firstChannel), 1, 7);
+
+  std::vector<std::string> items(static_cast<std::size_t>(lastSlot) + 1);
+  for (int line = 1; line <= lastSlot; ++line) {
+    items[line] = ChannelListItem(Slot(slotBase + line - 1), slotBase);
+    // Numbers from a file can be wider than any the screens let through.
+    if (items[line].size() > kListLineRoom) items[line].resize(kListLineRoom);
+  }
+  kit::MAKEWIND(kListWindow, "", 11, 8, 68, 9, 31, 0);
+  std::string type;
+  int choice = 0;
+  kit::SCRLWIND(items, lastSlot, type, choice, 17);
+  if (choice < 1) {
+    for (int window : {kListWindow, kListHeadingWindow, kListFrameWindow}) {
+      kit::CLOSWIND(window, 1);
+    }
+    ResetFlags();
+    return Screen::UtilityMenu;
+  }
+
+  const long slot = slotBase + choice - 1;
+  const long channelNumber = Slot(slot).channelNumber;
+  switch (OperationOfFlags()) {
+    case Operation::Modify: {
+      std::array<std::string, 5> fields = FieldsOfSlot(Slot(slot));
+      RunEntryScreen(channelNumber, fields);
+      StoreChannelInSlot(slot, channelNumber, fields);
+      break;
+    }
+    case Operation::Insert: {
+      if (!SlotIsEmpty(slot)) MakeRoom(slot, lastSlot);
+      std::array<std::string, 5> fields{};
+      RunEntryScreen(channelNumber, fields);
+      StoreChannelInSlot(slot, channelNumber, fields);
+      break;
+    }
+    case Operation::Delete:
+      CloseGap(slot, lastSlot);
+      break;
+  }
+  return Finish();
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,69 @@
+// The utility menu: the hub of the bank in memory, to which every operation on it returns.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/screens.h"
+#include "bank/bank.h"
+#include "kit/scroll.h"
+#include "kit/wind_rez.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kMenuWindow = 7;
+
+constexpr std::array<const char*, 7> kMenuItems = {
+    "    (1@) - SAVE THE CURRENT BANK",
+    "    (2@) - MODIFY AN EXISTING CHANNEL IN CURRENT BANK",
+    "    (3@) - INSERT A CHANNEL INTO THE CURRENT BANK",
+    "    (4@) - DELETE A CHANNEL FROM THE CURRENT BANK",
+    "    (5@) - PRINT THE CURRENT BANK TO THE PRINTER",
+    "    (6@) - VIEW THE CURRENT BANK ON THE SCREEN",
+    "    (7@) - RETURN TO THE MAIN MENU",
+};
+
+Screen LeaveToMainMenu() {
+  for (int window : {11, 10, 7}) kit::CLOSWIND(window, 1);
+  for (int window : {3, 2, 1}) kit::CLOSWIND(window, 0);
+  return Screen::ReturnToMainMenu;
+}
+
+// The editing operation is told by the two flags: modify, delete, or neither for an insert.
+Screen EditWith(const char* modify, const char* deleteChannel) {
+  Flags().modify = modify;
+  Flags().deleteChannel = deleteChannel;
+  return Screen::EditChannels;
+}
+
+}  // namespace
+
+Screen RunUtilityMenu() {
+  // Every way here closes the menu first; a window left open would refuse to open again.
+  kit::CLOSWIND(kMenuWindow, 1);
+  DrawBackground();
+  std::vector<std::string> items(kMenuItems.size() + 1);
+  for (std::size_t i = 0; i < kMenuItems.size(); ++i) items[i + 1] = kMenuItems[i];
+  kit::MAKEWIND(kMenuWindow, "@UTILITY MENU", 9, 11, 60, 11, 113, 112);
+  std::string type = "S";
+  int choice = 1;
+  kit::SCRLWIND(items, static_cast<int>(kMenuItems.size()), type, choice, 116);
+  switch (choice) {
+    case 1:
+      return Screen::SaveDialog;
+    case 2:
+      return EditWith("y", "n");
+    case 3:
+      return EditWith("n", "n");
+    case 4:
+      return EditWith("n", "y");
+    case 5:
+      return Screen::PrintBank;
+    case 6:
+      return Screen::ViewBank;
+    default:  // 7, or Esc
+      return LeaveToMainMenu();
+  }
+}
+
+}  // namespace kelvaro

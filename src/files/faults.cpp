@@ -1,0 +1,70 @@
+#include "files/faults.h"
+
+#include <array>
+
+#include "app/screens.h"
+#include "kit/state.h"
+#include "kit/wind_rez.h"
+
+namespace kelvaro {
+namespace {
+
+struct FaultText {
+  FaultNumber number;
+  const char* message;
+};
+
+constexpr std::array<FaultText, 5> kFaultTexts = {{
+    {kFaultPrinterTimeOut, "PRINTER NOT RESPONDING"},
+    {kFaultPrinterDevice, "PRINTER NOT RESPONDING"},
+    {kFaultDiskNotReady, "DISK ERROR:  DISK NOT READY"},
+    {kFaultDeviceNotAvailable, "DISK ERROR:  DISK NOT AVAILABLE"},
+    {kFaultPathNotFound, "DISK ERROR:  PATH NOT FOUND"},
+}};
+constexpr const char* kUnidentifiedDiskFault = "DISK ERROR:  UN-IDENTIFIED DISK ERROR";
+constexpr const char* kPressAnyKey = " Press any key..";
+
+constexpr int kCentred = 100;
+constexpr int kBlinkingWhiteOnRed = 207;
+constexpr int kSingleFrame = 1;
+
+}  // namespace
+
+bool IsPrinterFault(FaultNumber number) {
+  return number == kFaultPrinterTimeOut || number == kFaultPrinterDevice;
+}
+
+std::string FaultMessage(FaultNumber number) {
+  for (const FaultText& text : kFaultTexts) {
+    if (text.number == number) return text.message;
+  }
+  return kUnidentifiedDiskFault;
+}
+
+void ShowFaultMessage(FaultNumber number) {
+  kit::Host().beep();
+  kit::GETANS(FaultMessage(number) + kPressAnyKey, "", kCentred, kCentred, kBlinkingWhiteOnRed,
+              kSingleFrame);
+}
+
+// Whatever failed is abandoned; the windows of the dialog that failed are removed and that
+// dialog starts again.
+Screen HandleFault(const Fault& fault) {
+  ShowFaultMessage(fault.number);
+  if (dynamic_cast<const SaveFault*>(&fault) != nullptr) {
+    kit::CLOSWIND(8, 1);
+    return Screen::UtilityMenu;
+  }
+  if (IsPrinterFault(fault.number)) {
+    kit::CLOSWIND(16, 1);
+    kit::CLOSWIND(15, 1);
+    kit::CLOSWIND(12, 1);
+    return Screen::PrintBank;
+  }
+  kit::CLOSWIND(11, 1);
+  kit::CLOSWIND(10, 1);
+  kit::CLOSWIND(9, 1);
+  return Screen::OpenDialog;
+}
+
+}  // namespace kelvaro

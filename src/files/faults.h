@@ -1,0 +1,29 @@
+// The one handler of disk and printer faults: the blinking message box and the screen that
+// starts again after it (HandleFault, declared with the screens).
+#pragma once
+
+#include <string>
+
+#include "platform/interface.h"
+
+namespace kelvaro {
+
+constexpr FaultNumber kFaultPrinterTimeOut = 24;
+constexpr FaultNumber kFaultPrinterDevice = 25;
+constexpr FaultNumber kFaultDeviceNotAvailable = 68;
+constexpr FaultNumber kFaultDiskNotReady = 71;
+constexpr FaultNumber kFaultPathNotFound = 76;
+
+// A disk fault of the save dialog. It ends in the utility menu, not the open dialog: the
+// bank that could not be saved stays in memory and can be saved elsewhere.
+struct SaveFault : Fault {
+  explicit SaveFault(FaultNumber faultNumber) : Fault(faultNumber, "save fault") {}
+};
+
+bool IsPrinterFault(FaultNumber number);
+// "PRINTER NOT RESPONDING", "DISK ERROR:  PATH NOT FOUND", ...
+std::string FaultMessage(FaultNumber number);
+// Beeps and shows the fault's message with " Press any key.." in a blinking box until a key.
+void ShowFaultMessage(FaultNumber number);
+
+}  // namespace kelvaro

@@ -1,0 +1,192 @@
+// The open dialog: the bank files of a directory in a pick list, the path field, and the
+// picked file read into the current bank.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/screens.h"
+#include "bank/bank.h"
+#include "files/bankfile.h"
+#include "files/dialogs.h"
+#include "files/faults.h"
+#include "kit/dirwind.h"
+#include "kit/inptwind.h"
+#include "kit/scroll.h"
+#include "kit/state.h"
+#include "kit/wind_rez.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kBackgroundWindow = 2;
+constexpr int kDialogWindow = 9;
+constexpr int kListWindow = 10;
+constexpr int kListFrameWindow = 11;
+
+struct WindowPlace {
+  int window, row, column, width, rows, attribute, borderCode;
+};
+constexpr WindowPlace kDialogPlace{kDialogWindow, 7, 10, 62, 16, 5, 1};
+constexpr WindowPlace kListFramePlace{kListFrameWindow, 10, 32, 20, 10, 31, 1};
+constexpr WindowPlace kListPlace{kListWindow, 10, 32, 20, 10, 31, 1};
+constexpr WindowPlace kBackgroundPlace{kBackgroundWindow, 7, 1, 80, 16, 30, 1};
+
+void Open(const WindowPlace& place) {
+  kit::MAKEWIND(place.window, "", place.row, place.column, place.width, place.rows, place.attribute,
+                place.borderCode);
+}
+
+struct DialogText {
+  const char* text;
+  int row, column, attribute;
+};
+constexpr std::array<DialogText, 8> kDialogTexts = {{
+    {" ---- SELECT THE FILE TO OPEN ----", 1, 15, 2},
+    {"Press", 6, 9, 3},
+    {"ENTER", 7, 9, 4},
+    {"to continue", 8, 6, 3},
+    {"Press", 6, 48, 3},
+    {"ESCAPE", 7, 48, 4},
+    {"to edit path", 8, 45, 3},
+    {"Current Path: ", 14, 10, 14},
+}};
+
+constexpr int kPathRow = 14;
+constexpr int kPathColumn = 25;
+constexpr int kPathAttribute = 15;
+
+constexpr const char* kBankFileMask = "*.#*";
+constexpr const char* kEntryKinds = "AHSRVOL";  // every kind of entry but plain directories
+constexpr const char* kNoFilesPrompt = "   NO FILES FOUND IN THE SPECIFIED PATH   ";
+constexpr int kCentred = 100;
+constexpr int kBlinkingWhiteOnRed = 207;
+// The list's interior less the mark column and one blank.
+constexpr std::size_t kListItemWidth = static_cast<std::size_t>(kListPlace.width) - 4;
+
+constexpr int kPathFieldRow = 21;
+constexpr int kPathFieldColumn = 35;
+constexpr int kPathFieldWidth = 20;
+constexpr const char* kPathCharacters = "1234567890QWERTYUIOPLKJHGFDSAZXCVBNM\\:?*_.-";
+
+constexpr unsigned char kShade = 176;
+constexpr int kBackgroundShadeRows = 14;
+constexpr int kBackgroundShadeWidth = 78;
+
+std::string& CurrentPath() {
+  return Flags().currentPath;
+}
+
+void ShowPath() {
+  kit::ACTVWIND(kDialogWindow);
+  kit::COLRWIND(kPathAttribute);
+  // The whole line is blanked, so nothing of a longer path shown before is left over.
+  kit::PRINTW(std::string(kPathLineWidth, ' '), kPathRow, kPathColumn);
+  kit::PRINTW(PathForDisplay(CurrentPath()), kPathRow, kPathColumn);
+}
+
+void DrawDialog() {
+  Open(kDialogPlace);
+  for (const DialogText& text : kDialogTexts) {
+    kit::COLRWIND(text.attribute);
+    kit::PRINTW(text.text, text.row, text.column);
+  }
+  kit::GETPATH(CurrentPath());
+  ShowPath();
+}
+
+// The bank files of the current path; 0 when there are none.
+int ListBankFiles(kit::NameTable& names) {
+  std::string kinds = kEntryKinds;
+  kit::DetailTable details;
+  int count = 0;
+  kit::DIRLIST(CurrentPath() + kBankFileMask, kinds, count, names, details);
+  return count;
+}
+
+// The user's pick from the list, 0 after Esc.
+int PickFile(const kit::NameTable& names, int count) {
+  kit::CLOSWIND(kListWindow, 1);
+  Open(kListPlace);
+  std::vector<std::string> items(names.begin(), names.begin() + count + 1);
+  // The platform lists only 8.3 names; anything longer is cut for the list, never the file.
+  for (std::string& item : items) {
+    if (item.size() > kListItemWidth) item.resize(kListItemWidth);
+  }
+  std::string type = "A";
+  int choice = 1;
+  kit::SCRLWIND(items, count, type, choice, 0);
+  return choice;
+}
+
+void EditPath() {
+  const std::string shown = CurrentPath().substr(0, kPathFieldWidth);
+  std::string typed = shown;
+  int row = kPathFieldRow;
+  int column = kPathFieldColumn;
+  int accepted = 0;
+  kit::INPTWIND("", "U", row, column, kPathFieldWidth, kPathAttribute, kPathCharacters, typed,
+                accepted, 0);
+  // A path too long for the field is shown cut; left as it was, it stays the whole path.
+  if (typed != shown) {
+    if (typed.empty() || typed.back() != '\\') typed += '\\';
+    CurrentPath() = typed;
+  }
+  ShowPath();
+  kit::CLOSWIND(kListFrameWindow, 1);
+}
+
+Screen OpenPickedFile(const std::string& name) {
+  ReadBankFile(kit::Host(), CurrentPath() + name);
+  for (int window : {9, 8, 7, 6, 5, 4}) kit::CLOSWIND(window, 1);
+  Open(kBackgroundPlace);
+  kit::COLRWIND(kBackgroundPlace.attribute);
+  const std::string shade(kBackgroundShadeWidth, static_cast<char>(kShade));
+  for (int row = 1; row <= kBackgroundShadeRows; ++row) kit::PRINTW(shade, row, 1);
+  // The list windows stay open; the utility menu removes them when it ends.
+  return Flags().printOnly == "YES" ? Screen::PrintBank : Screen::UtilityMenu;
+}
+
+}  // namespace
+
+std::string PathForDisplay(const std::string& path, std::size_t width) {
+  if (path.size() <= width) return path;
+  const bool hasDrive = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+  const std::string head = hasDrive ? path.substr(0, 3) + "..." : "...";
+  if (width <= head.size()) return path.substr(path.size() - width);
+  std::string tail = path.substr(path.size() - (width - head.size()));
+  // Whole directories where they fit: the tail starts at a backslash that has a name after it.
+  const std::size_t boundary = tail.find('\\');
+  if (boundary != std::string::npos && boundary + 1 < tail.size()) tail.erase(0, boundary);
+  return head + tail;
+}
+
+Screen RunOpenDialog() {
+  kit::CLOSWIND(kBackgroundWindow, 1);
+  DrawDialog();
+  const std::string startPath = CurrentPath();
+  for (;;) {
+    Open(kListFramePlace);
+    kit::ACTVWIND(kDialogWindow);
+    kit::NameTable names;
+    int count = 0;
+    try {
+      count = ListBankFiles(names);
+    } catch (const Fault& fault) {
+      // Starting again would list the same directory and fail the same way, with no way
+      // out; after the message the user can type another path instead.
+      if (CurrentPath() != startPath) throw;
+      ShowFaultMessage(fault.number);
+      EditPath();
+      continue;
+    }
+    if (count == 0) {
+      kit::Host().beep();
+      kit::GETANS(kNoFilesPrompt, "", kCentred, kCentred, kBlinkingWhiteOnRed, 1);
+    } else if (const int choice = PickFile(names, count); choice > 0) {
+      return OpenPickedFile(names[static_cast<std::size_t>(choice)]);
+    }
+    EditPath();
+  }
+}
+
+}  // namespace kelvaro

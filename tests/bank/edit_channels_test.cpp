@@ -1,0 +1,79 @@
+#include "bank/edit_channels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kelvaro {
+namespace {
+
+TEST(EditChannelsList, FrequencyHasItsPointInTheSixthPlaceAndThreeDecimals) {
+  struct Case {
+    float frequency;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {154.135f, "  154.135"},  {150.0f, "  150.000"},   {45.25f, "   45.250"},
+      {5.5f, "    5.500"},      {0.5f, "     .500"},     {1296.5f, " 1296.500"},
+      {851.0125f, "  851.012"},  // the fourth decimal is cut, not rounded
+      {1.0f, "    1.000"},      {99.9999f, "   99.999"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatListFrequency(c.frequency), c.expected) << c.frequency;
+  }
+}
+
+ChannelRecord Channel(int number, float frequency) {
+  ChannelRecord record;
+  record.channelNumber = static_cast<std::int16_t>(number);
+  record.frequency = frequency;
+  record.location = FitText("NORTH RIDGE TOWER", kLocationWidth);
+  record.description = FitText("DISPATCH", kDescriptionWidth);
+  return record;
+}
+
+TEST(EditChannelsList, LineLaysOutNumberFrequencyLocationAndDescription) {
+  // Location (its first 13 characters) and description behind the frequency.
+  const std::string tail = "      NORTH RIDGE T     DISPATCH            ";
+  struct Case {
+    int number;
+    float frequency;
+    int slotBase;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {5, 154.135f, 1, "      5    154.135" + tail},
+      {42, 154.135f, 1, "     42    154.135" + tail},
+      {150, 154.135f, 1, "    150    154.135" + tail},
+      {5, 154.135f, 0, "      5    154.135" + tail},
+      {42, 154.135f, 0, "     42    154.135" + tail},
+      {150, 154.135f, 0, "    150     154.135" + tail},  // the number takes six columns
+      {5, 0.0f, 1, "      5           " + tail},
+      {42, 0.0f, 1, "     42           " + tail},
+      {150, 0.0f, 1, "    150           " + tail},
+      {5, 0.0f, 0, "      5          " + tail},  // eight blanks for the frequency
+      {42, 0.0f, 0, "     42          " + tail},
+      {150, 0.0f, 0, "    150           " + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.number) + " base " + std::to_string(c.slotBase));
+    EXPECT_EQ(ChannelListItem(Channel(c.number, c.frequency), c.slotBase), c.expected);
+  }
+  // With slot base 1: number in columns 4 to 8, frequency 10 to 18, location 25 to 37,
+  // description 43 to 62.
+  const std::string line = ChannelListItem(Channel(7, 45.25f), 1);
+  ASSERT_EQ(line.size(), 62u);
+  EXPECT_EQ(line.substr(3, 5), "   7 ");
+  EXPECT_EQ(line.substr(9, 9), "   45.250");
+  EXPECT_EQ(line.substr(24, 13), "NORTH RIDGE T");
+  EXPECT_EQ(line.substr(42, 20), "DISPATCH            ");
+}
+
+TEST(EditChannelsList, HeadingMakesRoomForThreeDigitChannels) {
+  EXPECT_EQ(ChannelListHeading(99.0f), " CH     FREQ          LOCATION            DESCRIPTION");
+  EXPECT_EQ(ChannelListHeading(100.0f), " CH      FREQ          LOCATION            DESCRIPTION");
+  EXPECT_EQ(ChannelListHeading(0.0f), ChannelListHeading(99.0f));
+}
+
+}  // namespace
+}  // namespace kelvaro
