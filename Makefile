@@ -49,7 +49,7 @@ test-sanitize: deps
 
 ci: test test-sanitize format-check
 
-FORMAT_FILES = $(shell find src tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null)
+FORMAT_FILES = $(shell find src tests bench tools -name '*.cpp' -o -name '*.h' 2>/dev/null)
 format:
 	clang-format -i $(FORMAT_FILES)
 format-check:

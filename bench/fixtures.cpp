@@ -29,7 +29,7 @@ void FillFullBank(BankRecord& bank, BankRow& row) {
   bank.description = FitText("COUNTY FIRE AND RESCUE", kBankDescriptionWidth);
   bank.bankNumber = 3;
   bank.channelCount = kFullBankChannels;
-  bank.firstChannel = 1;
+  bank.firstChannel = 0;  // slot base 0: the file holds all 106 slots
   bank.slotBase = SlotBaseOf(bank.firstChannel);
   for (std::size_t slot = 0; slot < row.size(); ++slot) {
     ChannelRecord& channel = row[slot];

@@ -25,7 +25,8 @@ class ScratchDirectory {
 constexpr int kFullBankChannels = 105;
 constexpr const char* kFullBankFile = "FULLBANK.#3";
 
-// Bank 3, channels 1 to 105, every slot filled: the largest bank there is.
+// Bank 3, 105 channels from channel 0, every one of the 106 slots filled: the largest bank
+// file there is.
 void FillFullBank(BankRecord& bank, BankRow& row);
 // Its file as the program writes it.
 std::string FullBankFileBytes();

@@ -133,8 +133,8 @@ std::vector<OutputMeasure> MeasureTerminalOutput(const std::string& binary) {
     measures.push_back(MeasureKeys(session, names[2], {"\r", "\r", "\r"}));
     Expect(session.waitForText("DISPATCH TAC 45"), "the view did not turn its pages");
 
-    // The rest of the view, back to the utility menu, to the main menu, a new bank.
-    Reach(session, "\r\r\r", "UTILITY MENU");
+    // Pages 5 to 7 of the view, back to the utility menu, to the main menu, a new bank.
+    Reach(session, "\r\r\r\r", "UTILITY MENU");
     Reach(session, "7\r", "MAIN MENU");
     Reach(session, "\r", "ENTER THE BANK DESCRIPTION");
     measures.push_back(MeasureKeys(session, names[3], {"K", "E", "L", "V"}));

@@ -69,7 +69,9 @@ constexpr std::array<std::string_view, kIntroductionLines> kText = {
 
 }  // namespace
 
-const std::array<std::string_view, kIntroductionLines>& IntroductionText() { return kText; }
+const std::array<std::string_view, kIntroductionLines>& IntroductionText() {
+  return kText;
+}
 
 Screen ShowIntroduction() {
   std::vector<std::string> items(kIntroductionLines + 1);

@@ -12,8 +12,10 @@ namespace kelvaro {
 namespace {
 
 constexpr std::array<const char*, 5> kMainMenuItems = {
-    "(1@) - CREATE A NEW BANK LISTING", "(2@) - MODIFY AN EXISTING BANK LISTING",
-    "(3@) - PRINT A BANK LISTING",      "(4@) - INTRODUCTION",
+    "(1@) - CREATE A NEW BANK LISTING",
+    "(2@) - MODIFY AN EXISTING BANK LISTING",
+    "(3@) - PRINT A BANK LISTING",
+    "(4@) - INTRODUCTION",
     "(5@) - EXIT",
 };
 

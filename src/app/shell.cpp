@@ -14,7 +14,9 @@ std::string Repeat(unsigned char character, int count) {
   return std::string(static_cast<std::size_t>(count), static_cast<char>(character));
 }
 
-void ClearScreen(Attribute attribute) { kit::Video().clear(attribute); }
+void ClearScreen(Attribute attribute) {
+  kit::Video().clear(attribute);
+}
 
 // The hand-held scanner beside the title card, written straight onto the screen.
 void DrawScanner() {

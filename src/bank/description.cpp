@@ -79,6 +79,9 @@ bool WithinLimits(const std::array<std::string, 4>& entryTexts) {
 
 void ShowLimitBox() {
   kit::Host().beep();
+  // The printing notice uses window 16 too, and a report printed from the main menu leaves it
+  // registered. It is not on the screen here, so it is forgotten without its old picture.
+  kit::FREEWIND(kLimitWindow);
   kit::MAKEWIND(kLimitWindow, "", 12, 15, 54, 6, 79, 1);
   kit::COLRWIND(79);
   kit::PRINTW("BANK NUMBER CANNOT EXCEED ", 1, 14);

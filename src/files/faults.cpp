@@ -24,6 +24,12 @@ constexpr std::array<FaultText, 5> kFaultTexts = {{
 constexpr const char* kUnidentifiedDiskFault = "DISK ERROR:  UN-IDENTIFIED DISK ERROR";
 constexpr const char* kPressAnyKey = " Press any key..";
 
+// The windows each restart removes, in order: the printing options with the printing notice,
+// the open dialog with its file list, the save dialog.
+constexpr std::array<int, 3> kPrintingWindows = {16, 15, 12};
+constexpr std::array<int, 3> kOpenDialogWindows = {11, 10, 9};
+constexpr int kSaveWindow = 8;
+
 constexpr int kCentred = 100;
 constexpr int kBlinkingWhiteOnRed = 207;
 constexpr int kSingleFrame = 1;
@@ -52,18 +58,14 @@ void ShowFaultMessage(FaultNumber number) {
 Screen HandleFault(const Fault& fault) {
   ShowFaultMessage(fault.number);
   if (dynamic_cast<const SaveFault*>(&fault) != nullptr) {
-    kit::CLOSWIND(8, 1);
+    kit::CLOSWIND(kSaveWindow, 1);
     return Screen::UtilityMenu;
   }
   if (IsPrinterFault(fault.number)) {
-    kit::CLOSWIND(16, 1);
-    kit::CLOSWIND(15, 1);
-    kit::CLOSWIND(12, 1);
+    for (int window : kPrintingWindows) kit::CLOSWIND(window, 1);
     return Screen::PrintBank;
   }
-  kit::CLOSWIND(11, 1);
-  kit::CLOSWIND(10, 1);
-  kit::CLOSWIND(9, 1);
+  for (int window : kOpenDialogWindows) kit::CLOSWIND(window, 1);
   return Screen::OpenDialog;
 }
 

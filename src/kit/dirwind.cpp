@@ -80,21 +80,20 @@ void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameT
     return (AttributeValue(entry.attribute) & letterMask) != 0;
   };
 
-  for (const DirectoryEntry& entry : Host().listDirectory(pattern)) {
+  // One search gives both the count and the entries: a second one would double the time a
+  // large directory takes, and could find the directory changed since the first.
+  const std::vector<DirectoryEntry> entries = Host().listDirectory(pattern);
+  for (const DirectoryEntry& entry : entries) {
     if (taken(entry)) ++count;
   }
 
   const bool withDetails = letterMask > kDetailMaskAbove;
-  const int room = count;
-  names.assign(static_cast<std::size_t>(room) + 1, std::string());
-  if (withDetails) details.assign(static_cast<std::size_t>(room) + 1, DirectoryDetail{});
+  names.assign(static_cast<std::size_t>(count) + 1, std::string());
+  if (withDetails) details.assign(static_cast<std::size_t>(count) + 1, DirectoryDetail{});
   count = 0;
 
-  // The directory may have grown since the first pass: the tables keep the size they were made
-  // with, and what does not fit is left out.
-  for (const DirectoryEntry& entry : Host().listDirectory(pattern)) {
+  for (const DirectoryEntry& entry : entries) {
     if (!taken(entry)) continue;
-    if (count == room) break;
     ++count;
     const int value = AttributeValue(entry.attribute);
     names[count] = EntryName(entry, value);
@@ -104,8 +103,6 @@ void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameT
                           DirectoryTime(entry.hour, entry.minute), value};
     }
   }
-  names.resize(static_cast<std::size_t>(count) + 1);
-  if (withDetails) details.resize(static_cast<std::size_t>(count) + 1);
 }
 
 void GETPATH(std::string& path) {

@@ -73,7 +73,8 @@ void WINDMEM(int window, int operation, int top, int left, int width, int rows) 
     rows = 1;
   }
   if (operation != 0) {
-    const std::size_t size = operation == 1 ? static_cast<std::size_t>(std::max(0, rows * width)) : 1;
+    const std::size_t size =
+        operation == 1 ? static_cast<std::size_t>(std::max(0, rows * width)) : 1;
     int last = operation == -1 ? kWindowCount - 1 : window;
     for (int w = window; w <= last; ++w) {
       if (w == 0) continue;  // window 0 has no save area

@@ -10,7 +10,9 @@ Platform* gPlatform = nullptr;
 
 }  // namespace
 
-KitState& State() { return gState; }
+KitState& State() {
+  return gState;
+}
 
 void AttachPlatform(Platform& platform) {
   gPlatform = &platform;
@@ -22,6 +24,8 @@ Platform& Host() {
   return *gPlatform;
 }
 
-VideoMemory& Video() { return Host().video(); }
+VideoMemory& Video() {
+  return Host().video();
+}
 
 }  // namespace kelvaro::kit

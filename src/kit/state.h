@@ -69,8 +69,8 @@ struct KitState {
   ActiveFrame active;
   KitSettings settings;
   MouseState mouse;
-  int status = 0;    // 0 idle, 1 drawing, 2 prompt without frame, 3 shadow, 4 window won't fit
-  int subCode = 0;   // pending fault detail
+  int status = 0;   // 0 idle, 1 drawing, 2 prompt without frame, 3 shadow, 4 window won't fit
+  int subCode = 0;  // pending fault detail
   int context = kContextNormal;
   int previousActive = -1;
   // The open in progress.

@@ -35,7 +35,9 @@ bool PromptContext() {
   return context == kContextInputScreen || context == kContextGetAnswer;
 }
 
-void Fail(int subCode, int window) { KitFail(kGroupWindow, subCode, window); }
+void Fail(int subCode, int window) {
+  KitFail(kGroupWindow, subCode, window);
+}
 
 // The saved rectangle of a frame: grown by the shadow, or the frame itself.
 struct Rectangle {
@@ -57,7 +59,8 @@ Rectangle FitFrame(int& top, int& left, int width, int rows, int shadow) {
     saved.rows += 1;
     if (shadow == 2 || shadow == 3) saved.left -= 2;
     if (shadow == 3 || shadow == 4) saved.top -= 1;
-    const bool fits = saved.left >= 1 && saved.top >= 1 && saved.top + saved.rows - 1 <= kScreenRows &&
+    const bool fits = saved.left >= 1 && saved.top >= 1 &&
+                      saved.top + saved.rows - 1 <= kScreenRows &&
                       saved.left + saved.width - 1 <= screenWidth;
     if (!fits && kit.status != kWindowWontFit) kit.status = kShadowWontFit;
   }
@@ -82,10 +85,13 @@ void DrawWindow(int window, int top, int left, int width, int rows, const Rectan
   frame.baseAttribute = attribute;
   if (kit.status == 1) {
     const FrameCharacters& chars = FrameOf(kit.currentStyle);
-    const std::string middle(static_cast<std::size_t>(width - 2), static_cast<char>(chars.horizontal));
+    const std::string middle(static_cast<std::size_t>(width - 2),
+                             static_cast<char>(chars.horizontal));
     const std::string blanks(static_cast<std::size_t>(width - 2), ' ');
-    WriteCells(top, left, std::string(1, static_cast<char>(chars.topLeft)) + middle +
-                              static_cast<char>(chars.topRight), attribute);
+    WriteCells(top, left,
+               std::string(1, static_cast<char>(chars.topLeft)) + middle +
+                   static_cast<char>(chars.topRight),
+               attribute);
     const std::string side(1, static_cast<char>(chars.vertical));
     for (int r = 1; r < rows - 1; ++r) WriteCells(top + r, left, side + blanks + side, attribute);
     WriteCells(top + rows - 1, left,
@@ -263,8 +269,8 @@ void MAKEWIND(int window, const std::string& title, int row, int column, int wid
   Open(window, title, row, column, width, rows, attribute, borderCode);
 }
 
-void MAKEWIND_AT(int window, const std::string& title, int& row, int& column, int width,
-                 int rows, int attribute, int borderCode) {
+void MAKEWIND_AT(int window, const std::string& title, int& row, int& column, int width, int rows,
+                 int attribute, int borderCode) {
   Open(window, title, row, column, width, rows, attribute, borderCode);
 }
 
@@ -368,8 +374,8 @@ void FREEWIND(int window) {
   if (kit.active.window == window) kit.active.window = -1;
 }
 
-void GETANS(const std::string& prompt, const std::string& validKeys, std::string& answer,
-            int& row, int& column, int attribute, int borderCode) {
+void GETANS(const std::string& prompt, const std::string& validKeys, std::string& answer, int& row,
+            int& column, int attribute, int borderCode) {
   KitState& kit = State();
   const int savedMouseMode = kit.settings.mouseMode;
   kit.settings.mouseMode = 2;

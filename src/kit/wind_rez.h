@@ -14,8 +14,8 @@ void MAKEWIND(int window, const std::string& title, int row, int column, int wid
               int attribute, int borderCode);
 // MAKEWIND for the prompt windows (caller context 3 or 4): row and column are written back
 // with the position actually used.
-void MAKEWIND_AT(int window, const std::string& title, int& row, int& column, int width,
-                 int rows, int attribute, int borderCode);
+void MAKEWIND_AT(int window, const std::string& title, int& row, int& column, int width, int rows,
+                 int attribute, int borderCode);
 void SAVEWIND(int window, int row, int column, int width, int rows);
 void ACTVWIND(int window);
 void COLRWIND(int attribute);
@@ -25,8 +25,8 @@ void LINEW(int row, int& lineType);
 void CLOSWIND(int window, int release);
 void FREEWIND(int window);
 // answer receives the upper-cased key, "\x1b" for Esc, "" for any key with no valid keys.
-void GETANS(const std::string& prompt, const std::string& validKeys, std::string& answer,
-            int& row, int& column, int attribute, int borderCode);
+void GETANS(const std::string& prompt, const std::string& validKeys, std::string& answer, int& row,
+            int& column, int attribute, int borderCode);
 // The same question for callers that only need the answer.
 std::string GETANS(const std::string& prompt, const std::string& validKeys, int row, int column,
                    int attribute, int borderCode);

@@ -10,6 +10,7 @@ namespace kelvaro::kit {
 namespace {
 
 // Message N is entry N; the empty entries keep the numbering.
+// clang-format off
 const std::array<std::string, 74> kMessages = {
     "",
     "WINDOW MEMORY NOT SET",
@@ -57,6 +58,7 @@ const std::array<std::string, 74> kMessages = {
     "FIELD RESTRICT > 255",
     "RESTRICT STRING DIMENSION ERROR",
 };
+// clang-format on
 
 std::string NumberText(int number) {
   return number < 0 ? std::to_string(number) : " " + std::to_string(number);
@@ -130,10 +132,9 @@ void WINDERR(int group, int window) {
   TEXTAT(line, 13, column, kFaultAttribute);
   TEXTAT(rule, 14, column, kFaultAttribute);
   Video().cursorShape = CursorShape::Hidden;
-  const int number = group == kGroupPrintRange ? 11
-                     : group == kGroupWindow || group == kGroupNoActiveWindow
-                         ? kit.subCode
-                         : group + kit.subCode;
+  const int number = group == kGroupPrintRange                                ? 11
+                     : group == kGroupWindow || group == kGroupNoActiveWindow ? kit.subCode
+                                                                              : group + kit.subCode;
   kit.subCode = 0;
   try {
     GETKEY();

@@ -11,7 +11,8 @@ ScriptedPlatform::ScriptedPlatform(const std::string& home, const std::string& w
     : drives_(home, workingDirectory) {}
 
 ScriptedPlatform& ScriptedPlatform::type(const std::string& text) {
-  for (char c : Utf8ToCp437(text)) script_.push_back(InputEvent::Key(static_cast<unsigned char>(c)));
+  for (char c : Utf8ToCp437(text))
+    script_.push_back(InputEvent::Key(static_cast<unsigned char>(c)));
   return *this;
 }
 
@@ -25,7 +26,9 @@ ScriptedPlatform& ScriptedPlatform::mouse(const InputEvent& event) {
   return *this;
 }
 
-void ScriptedPlatform::present() { ++presents; }
+void ScriptedPlatform::present() {
+  ++presents;
+}
 
 InputEvent ScriptedPlatform::nextInput() {
   present();

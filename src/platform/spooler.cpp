@@ -1,6 +1,7 @@
 #include "platform/spooler.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <netdb.h>
 #include <signal.h>
 
@@ -37,6 +38,73 @@ constexpr std::pair<const char*, const char*> kTextOptions[] = {
 
 int timeoutMilliseconds = 3000;
 
+template <typename Function>
+void Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  if (function == nullptr) throw Fault(kDeviceFault, std::string("printer: libcups lacks ") + name);
+}
+
+// libcups is loaded on the first printing run, not with the program: with the libraries it
+// brings along (TLS, Kerberos, D-Bus, service discovery) it would double the program's
+// start-up time and resident memory, and most runs never print.
+struct CupsLibrary {
+  decltype(&::cupsAddOption) cupsAddOption = nullptr;
+  decltype(&::cupsCancelJob2) cupsCancelJob2 = nullptr;
+  decltype(&::cupsCreateJob) cupsCreateJob = nullptr;
+  decltype(&::cupsEncryption) cupsEncryption = nullptr;
+  decltype(&::cupsFinishDocument) cupsFinishDocument = nullptr;
+  decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+  decltype(&::cupsFreeOptions) cupsFreeOptions = nullptr;
+  decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
+  decltype(&::cupsGetOption) cupsGetOption = nullptr;
+  decltype(&::cupsLastErrorString) cupsLastErrorString = nullptr;
+  decltype(&::cupsServer) cupsServer = nullptr;
+  decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2 = nullptr;
+  decltype(&::cupsSetServer) cupsSetServer = nullptr;
+  decltype(&::cupsStartDocument) cupsStartDocument = nullptr;
+  decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
+  decltype(&::httpClose) httpClose = nullptr;
+  decltype(&::httpConnect2) httpConnect2 = nullptr;
+  decltype(&::httpError) httpError = nullptr;
+  decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
+  decltype(&::ippPort) ippPort = nullptr;
+
+  // Throws Fault 25 when the library or one of its functions is missing.
+  CupsLibrary() {
+    // Loaded for good: its functions are called until the program ends.
+    void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) throw Fault(kDeviceFault, std::string("printer: ") + ::dlerror());
+#define KELVARO_RESOLVE(name) Resolve(library, #name, name)
+    KELVARO_RESOLVE(cupsAddOption);
+    KELVARO_RESOLVE(cupsCancelJob2);
+    KELVARO_RESOLVE(cupsCreateJob);
+    KELVARO_RESOLVE(cupsEncryption);
+    KELVARO_RESOLVE(cupsFinishDocument);
+    KELVARO_RESOLVE(cupsFreeDests);
+    KELVARO_RESOLVE(cupsFreeOptions);
+    KELVARO_RESOLVE(cupsGetNamedDest);
+    KELVARO_RESOLVE(cupsGetOption);
+    KELVARO_RESOLVE(cupsLastErrorString);
+    KELVARO_RESOLVE(cupsServer);
+    KELVARO_RESOLVE(cupsSetPasswordCB2);
+    KELVARO_RESOLVE(cupsSetServer);
+    KELVARO_RESOLVE(cupsStartDocument);
+    KELVARO_RESOLVE(cupsWriteRequestData);
+    KELVARO_RESOLVE(httpClose);
+    KELVARO_RESOLVE(httpConnect2);
+    KELVARO_RESOLVE(httpError);
+    KELVARO_RESOLVE(httpSetTimeout);
+    KELVARO_RESOLVE(ippPort);
+#undef KELVARO_RESOLVE
+  }
+};
+
+// A library that could not be loaded is tried again on the next printing run.
+const CupsLibrary& Cups() {
+  static const CupsLibrary library;
+  return library;
+}
+
 // libcups calls this when a wait runs out; 0 ends the wait instead of waiting again.
 struct TimeoutWatch {
   bool expired = false;
@@ -72,7 +140,7 @@ class Connection {
  public:
   explicit Connection(http_t* http) : http_(http) {}
   ~Connection() {
-    if (http_ != nullptr) httpClose(http_);
+    if (http_ != nullptr) Cups().httpClose(http_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -86,7 +154,7 @@ class Destination {
  public:
   explicit Destination(cups_dest_t* dest) : dest_(dest) {}
   ~Destination() {
-    if (dest_ != nullptr) cupsFreeDests(1, dest_);
+    if (dest_ != nullptr) Cups().cupsFreeDests(1, dest_);
   }
   Destination(const Destination&) = delete;
   Destination& operator=(const Destination&) = delete;
@@ -98,14 +166,14 @@ class Destination {
 
 class Options {
  public:
-  ~Options() { cupsFreeOptions(count_, options_); }
+  ~Options() { Cups().cupsFreeOptions(count_, options_); }
   Options() = default;
   Options(const Options&) = delete;
   Options& operator=(const Options&) = delete;
   // Keeps a value already set: the first one given wins.
   void add(const char* name, const char* value) {
-    if (cupsGetOption(name, count_, options_) == nullptr) {
-      count_ = cupsAddOption(name, value, count_, &options_);
+    if (Cups().cupsGetOption(name, count_, options_) == nullptr) {
+      count_ = Cups().cupsAddOption(name, value, count_, &options_);
     }
   }
   int count() const { return count_; }
@@ -209,15 +277,15 @@ LookupResult LookUpHost(const std::string& host, int port, AddressList& addresse
 }
 
 [[noreturn]] void Fail(const TimeoutWatch& watch, http_t* http, const std::string& what) {
-  if (watch.expired || (http != nullptr && httpError(http) == ETIMEDOUT)) {
+  if (watch.expired || (http != nullptr && Cups().httpError(http) == ETIMEDOUT)) {
     throw Fault(kTimeOut, "printer: the spooler did not answer in time (" + what + ")");
   }
-  throw Fault(kDeviceFault, "printer: " + what + ": " + cupsLastErrorString());
+  throw Fault(kDeviceFault, "printer: " + what + ": " + Cups().cupsLastErrorString());
 }
 
 bool IsRawQueue(const cups_dest_t* dest) {
   const char* makeAndModel =
-      cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+      Cups().cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
   return makeAndModel != nullptr && kRawMakeAndModel == makeAndModel;
 }
 
@@ -244,7 +312,7 @@ void WriteDocument(const TimeoutWatch& watch, http_t* http, const std::string& b
   constexpr std::size_t kChunk = 8192;
   for (std::size_t offset = 0; offset < bytes.size(); offset += kChunk) {
     std::size_t length = std::min(kChunk, bytes.size() - offset);
-    if (cupsWriteRequestData(http, bytes.data() + offset, length) != HTTP_STATUS_CONTINUE) {
+    if (Cups().cupsWriteRequestData(http, bytes.data() + offset, length) != HTTP_STATUS_CONTINUE) {
       Fail(watch, http, "writing the job");
     }
   }
@@ -262,30 +330,31 @@ int SpoolerTimeoutMilliseconds() {
 
 void SubmitPrintJob(const std::string& cp437Stream) {
   SigpipeIgnored sigpipeIgnored;
-  cupsSetPasswordCB2(NoPassword, nullptr);
+  Cups().cupsSetPasswordCB2(NoPassword, nullptr);
   // Forget the server chosen last time, so the environment of this run decides.
-  cupsSetServer(nullptr);
+  Cups().cupsSetServer(nullptr);
 
   TimeoutWatch watch;
-  const std::string server = cupsServer();
+  const std::string server = Cups().cupsServer();
   AddressList addresses;
   // A server named by a path is the local spooler's own socket: nothing to look up.
   if (server.empty() || server.front() != '/') {
-    LookupResult lookup = LookUpHost(server, ippPort(), addresses);
+    LookupResult lookup = LookUpHost(server, Cups().ippPort(), addresses);
     watch.expired = lookup == LookupResult::TimedOut;
     if (lookup != LookupResult::Found) Fail(watch, nullptr, "no spooler host " + server);
   }
   errno = 0;
-  Connection connection(httpConnect2(server.c_str(), ippPort(), addresses.get(), AF_UNSPEC,
-                                     cupsEncryption(), 1, timeoutMilliseconds, nullptr));
+  Connection connection(Cups().httpConnect2(server.c_str(), Cups().ippPort(), addresses.get(),
+                                            AF_UNSPEC, Cups().cupsEncryption(), 1,
+                                            timeoutMilliseconds, nullptr));
   http_t* http = connection.get();
   if (http == nullptr) {
     watch.expired = errno == ETIMEDOUT;
     Fail(watch, nullptr, "no spooler at " + server);
   }
-  httpSetTimeout(http, timeoutMilliseconds / 1000.0, TimeoutWatch::GiveUp, &watch);
+  Cups().httpSetTimeout(http, timeoutMilliseconds / 1000.0, TimeoutWatch::GiveUp, &watch);
 
-  Destination destination(cupsGetNamedDest(http, nullptr, nullptr));
+  Destination destination(Cups().cupsGetNamedDest(http, nullptr, nullptr));
   cups_dest_t* dest = destination.get();
   if (dest == nullptr) Fail(watch, http, "no default queue");
 
@@ -299,21 +368,22 @@ void SubmitPrintJob(const std::string& cp437Stream) {
     options.add(dest->options[i].name, dest->options[i].value);
   }
 
-  int jobId = cupsCreateJob(http, dest->name, kJobTitle, options.count(), options.options());
+  int jobId = Cups().cupsCreateJob(http, dest->name, kJobTitle, options.count(), options.options());
   if (jobId <= 0) Fail(watch, http, std::string("queue ") + dest->name + " refused the job");
 
   try {
     const char* format = raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
-    if (cupsStartDocument(http, dest->name, jobId, kJobTitle, format, 1) != HTTP_STATUS_CONTINUE) {
+    if (Cups().cupsStartDocument(http, dest->name, jobId, kJobTitle, format, 1) !=
+        HTTP_STATUS_CONTINUE) {
       Fail(watch, http, "starting the job");
     }
     WriteDocument(watch, http, raw ? cp437Stream : StreamAsUtf8(cp437Stream));
-    if (cupsFinishDocument(http, dest->name) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+    if (Cups().cupsFinishDocument(http, dest->name) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
       Fail(watch, http, "finishing the job");
     }
   } catch (const Fault& fault) {
     // A half-sent job must not print; a server that stopped answering gets no further call.
-    if (fault.number != kTimeOut) cupsCancelJob2(http, dest->name, jobId, 0);
+    if (fault.number != kTimeOut) Cups().cupsCancelJob2(http, dest->name, jobId, 0);
     throw;
   }
 }

@@ -72,7 +72,7 @@ void RestoreTerminalNow() {
   gTerminalTaken = 0;
   const RestoreBytes& restore = gRestoreBytes[gRestoreIndex];
   WriteAll(gTerminalFd, restore.bytes.data(), restore.length);
-  if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSADRAIN, &gShellModes);
+  if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
 }
 
 extern "C" void OnEndSignal(int signalNumber) {
@@ -296,9 +296,10 @@ TerminalPlatform::TerminalPlatform() : drives_(HomeDirectory(), WorkingDirectory
     for (int background = 0; background < 8; ++background) {
       for (int foreground = 0; foreground < foregroundColours_; ++foreground) {
         const int pair = 1 + background * foregroundColours_ + foreground;
-        if (pair < pairCount_)
+        if (pair < pairCount_) {
           ::init_pair(static_cast<short>(pair), static_cast<short>(foreground),
                       static_cast<short>(background));
+        }
       }
     }
   }
@@ -342,17 +343,15 @@ void TerminalPlatform::restore() {
 
 void TerminalPlatform::writeToShell(const std::string& text, int cgaColour) {
   std::string body = Cp437ToUtf8(text);
-  std::string lineEnd;
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-  lineEnd = "\n";
   std::string start;
   std::string end;
   if (::isatty(STDOUT_FILENO) != 0 && colours_ >= 8) {
     start = Parameterised(Capability("setaf"), CursesColourOf(cgaColour & 7));
-    if (!start.empty()) end = Capability("sgr0");
-    if (end.empty()) start.clear();
+    end = Capability("sgr0");
+    if (start.empty() || end.empty()) start = end = "";
   }
-  const std::string out = start + body + end + lineEnd;
+  const std::string out = start + body + end + "\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }

@@ -1,4 +1,6 @@
 // The printing options, the notice shown while printing, and the ends of a printing run.
+#include "print/print_bank.h"
+
 #include <string>
 
 #include "app/screens.h"
@@ -6,7 +8,6 @@
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/wind_rez.h"
-#include "print/print_bank.h"
 #include "print/stream.h"
 
 namespace kelvaro {
@@ -73,7 +74,9 @@ void ShowPrintingNotice() {
 Screen PrintReport() {
   ShowPrintingNotice();
   kit::Host().print(ReportStream());
-  CloseWindows({15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+  // The notice's window 16 goes too: left registered, it would stop the next screen that
+  // opens window 16 (the bank description's limit box) with a kit fault.
+  CloseWindows({16, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
   DrawBackground();
   if (Flags().printOnly == "YES") {
     Flags().printOnly = "NO";

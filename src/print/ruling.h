@@ -3,7 +3,6 @@
 
 #include <string>
 
-
 namespace kelvaro {
 
 enum class RuledLineKind {

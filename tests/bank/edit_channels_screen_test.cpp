@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,12 +48,16 @@ class EditChannelsScreen : public testing::BankSession {
     }
   }
 
-  // Every way out resets both flags and closes the editing windows.
-  static void ExpectFinished(const testing::Session& session) {
+  // Every way out resets both flags and closes the list; an operation also releases the
+  // channel screen, which the channel entry left registered.
+  static void ExpectFinished(const testing::Session& session, bool operated = true) {
     EXPECT_EQ(Flags().modify, "n");
     EXPECT_EQ(Flags().deleteChannel, "n");
-    for (int window : {6, 13, 14, 15}) {
+    for (int window : {13, 14, 15}) {
       EXPECT_EQ(kit::State().table[window].top, 0) << "window " << window;
+    }
+    if (operated) {
+      EXPECT_EQ(kit::State().table[6].top, 0);
     }
     EXPECT_EQ(session.text(10, 35, 12), "UTILITY MENU") << session.dump();
   }
@@ -67,7 +73,8 @@ TEST_F(EditChannelsScreen, ListShowsEveryChannelOfTheBank) {
   EXPECT_EQ(user.text(12, 10, 18), "      1    154.135");
   EXPECT_EQ(user.text(13, 10, 18), "      2           ");
   EXPECT_EQ(user.at(13, 12).attribute, 31);
-  EXPECT_EQ(user.at(12, 12).attribute, 17) << "the bar on the first line";
+  EXPECT_EQ(user.at(13, 10).attribute, 17);  // the hot key, a line's first character
+  EXPECT_EQ(user.at(12, 12).attribute, 113) << "the bar on the first line";
   EXPECT_EQ(user.at(7, 1).character, 218);  // window 13
   EXPECT_EQ(user.at(7, 1).attribute, 2);
   EXPECT_EQ(user.at(9, 7).attribute, 16);  // window 14
@@ -213,8 +220,39 @@ TEST_F(EditChannelsScreen, EscapeInTheListChangesNothingAndResetsBothFlags) {
     Bank(session, "5", "1", {1, 2}).utilityChoice(choice).press(key::kDown).press(key::kEscape);
     session.run();
     ExpectSlots(1, {{1, "A"}, {2, "B"}, {3, ""}, {4, ""}, {5, ""}});
-    ExpectFinished(session);
+    ExpectFinished(session, false);
   }
+}
+
+TEST_F(EditChannelsScreen, AnOpenedBankChangedAndSavedHoldsExactlyTheResult) {
+  std::ofstream(directory.file("BANK.#3"), std::ios::binary)
+      << "3,\"SCANNER TEST\"\r\n4,1\r\n"
+         "1\r\n154.135,\"FM \",\"DOWNTOWN       \"\r\n"
+         "\"POLICE DISPATCH     \",\"REPEATER INPUT           \"\r\n"
+         "2\r\n155.5,\"AM \",\"AIRPORT        \"\r\n"
+         "\"TOWER               \",\"                         \"\r\n"
+         "3\r\n460.25,\"NFM\",\"HARBOR         \"\r\n"
+         "\"FIRE                \",\"CH 4                     \"\r\n"
+         "4,\"\",\"\",\"\",\"\",\"\"\r\n\x1A";
+  user.press(key::kEnter).type("2").press(key::kEnter);  // modify an existing bank listing
+  user.press(key::kEnter);                               // its one file
+  user.utilityChoice(2).pickLine(1).press(key::kEnter, 3).type("PATROL").press(key::kPageDown);
+  user.utilityChoice(3).pickLine(2).typeEdit("151.1", "NEW");
+  user.utilityChoice(4).pickLine(3);
+  user.utilityChoice(1).type("EDITED").press(key::kEnter).run();
+
+  std::ifstream saved(directory.file("EDITED.#3"), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
+  EXPECT_EQ(bytes,
+            "3,\"SCANNER TEST\"\r\n4,1\r\n"
+            "1\r\n154.135,\"FM \",\"DOWNTOWN       \"\r\n"
+            "\"PATROL              \",\"REPEATER INPUT           \"\r\n"
+            "2\r\n151.1,\"AM \",\"HILL           \"\r\n"
+            "\"NEW                 \",\"NOTE                     \"\r\n"
+            "3\r\n460.25,\"NFM\",\"HARBOR         \"\r\n"
+            "\"FIRE                \",\"CH 4                     \"\r\n"
+            "4,\"\",\"\",\"\",\"\",\"\"\r\n\x1A")
+      << user.dump();
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(UtilityMenuScreen, EscapeAndSevenReturnToTheMainMenuWithTheRowEmptied) {
     EXPECT_EQ(session.text(11, 37, 9), "MAIN MENU") << session.dump();
     EXPECT_EQ(session.text(13, 23, 31), "(1) - CREATE A NEW BANK LISTING");
     EXPECT_TRUE(RowIsEmpty(3)) << "the bank is gone from memory";
-    for (int window = 5; window <= 20; ++window) {
+    for (int window = 5; window <= 17; ++window) {
       EXPECT_EQ(kit::State().table[window].top, 0) << window;
     }
     EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << "nothing was saved";

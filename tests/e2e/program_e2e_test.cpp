@@ -391,5 +391,69 @@ INSTANTIATE_TEST_SUITE_P(HomeAndEnd, ProgramKeyEndToEnd,
                            return std::string(info.param.name);
                          });
 
+// The bank description screen: four fields under their labels.
+class BankDescriptionEndToEnd : public ProgramEndToEnd {
+ protected:
+  void reachBankDescription(TerminalSession& session) {
+    reachMainMenu(session);
+    session.sendKeys("1\r");
+    ASSERT_TRUE(session.waitForText("ENTER THE BANK DESCRIPTION:")) << session.screenDump();
+    session.settle();
+  }
+  int labelRow(TerminalSession& session, const char* label) {
+    auto at = session.find(label);
+    EXPECT_TRUE(at) << label << "\n" << session.screenDump();
+    return at ? at->row : -1;
+  }
+};
+
+TEST_F(BankDescriptionEndToEnd, TypedUtf8ReachesTheFieldAsCodePage437) {
+  TerminalSession session;
+  reachBankDescription(session);
+  // The euro sign has no code page 437 character and is dropped.
+  session.sendKeys("Caf\u00E9 \u00BD\u20AC!");
+  EXPECT_TRUE(session.waitForText("ENTER THE BANK DESCRIPTION:Caf\u00E9 \u00BD!"))
+      << session.screenDump();
+}
+
+struct FieldKeyCase {
+  const char* name;
+  const char* bytes;
+  const char* label;  // the label of the field the cursor lands in
+};
+
+void PrintTo(const FieldKeyCase& keyCase, std::ostream* out) {
+  *out << keyCase.name;
+}
+
+class FieldKeyEndToEnd : public BankDescriptionEndToEnd,
+                         public ::testing::WithParamInterface<FieldKeyCase> {};
+
+TEST_P(FieldKeyEndToEnd, MovesTheCursorToItsField) {
+  TerminalSession session;
+  reachBankDescription(session);
+  session.sendKeys(GetParam().bytes);
+  session.settle();
+  EXPECT_EQ(session.cursor().row, labelRow(session, GetParam().label)) << session.screenDump();
+  EXPECT_TRUE(session.cursor().visible);
+}
+
+constexpr const char* kFirstField = "ENTER THE BANK DESCRIPTION:";
+constexpr const char* kSecondField = "ENTER THE BANK NUMBER:";
+constexpr const char* kLastField = "ENTER THE NUMBER OF THE FIRST CHANNEL";
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlKeys, FieldKeyEndToEnd,
+    ::testing::Values(FieldKeyCase{"CtrlEndXterm", "\033[1;5F", kLastField},
+                      FieldKeyCase{"CtrlEndRxvt", "\033[8^", kLastField},
+                      FieldKeyCase{"CtrlHomeXterm", "\033[1;5F\033[1;5H", kFirstField},
+                      FieldKeyCase{"CtrlHomeRxvt", "\033[1;5F\033[7^", kFirstField},
+                      FieldKeyCase{"Tab", "\t", kSecondField},
+                      FieldKeyCase{"ShiftTab", "\t\t\033[Z", kSecondField},
+                      FieldKeyCase{"Down", "\033OB", kSecondField}),
+    [](const ::testing::TestParamInfo<FieldKeyCase>& info) {
+      return std::string(info.param.name);
+    });
+
 }  // namespace
 }  // namespace kelvaro::e2e

@@ -184,21 +184,23 @@ TEST_F(DirectoryReaderTest, BareDriveOrDirectoryMeansAllEntries) {
   for (const Case& c : cases) {
     platform.patterns.clear();
     List(c.mask, "AHSRVOL");
-    // Both passes search the same pattern.
-    EXPECT_EQ(platform.patterns, (std::vector<std::string>{c.searched, c.searched})) << c.mask;
+    // One search of the pattern gives both the count and the entries.
+    EXPECT_EQ(platform.patterns, (std::vector<std::string>{c.searched})) << c.mask;
   }
 }
 
-TEST_F(DirectoryReaderTest, DirectoryChangingBetweenPassesStaysInsideTheTables) {
+TEST_F(DirectoryReaderTest, TablesHoldExactlyWhatOneSearchFound) {
+  // A directory that changes between two searches: the tables come from the first alone.
   platform.passes = {{Entry("A.#1", 0), Entry("B.#1", 0)},
                      {Entry("A.#1", 0), Entry("B.#1", 0), Entry("C.#1", 0), Entry("D.#1", 0)}};
   EXPECT_EQ(List("*.#*", "AHSRVOL"), (std::vector<std::string>{"A.#1", "B.#1"}));
   EXPECT_EQ(details.size(), 3u);
+  EXPECT_EQ(platform.patterns.size(), 1u);
 
   platform.patterns.clear();
   platform.passes = {{Entry("A.#1", 0), Entry("B.#1", 0)}, {Entry("B.#1", 0)}};
-  EXPECT_EQ(List("*.#*", "AHSRVOL"), (std::vector<std::string>{"B.#1"}));
-  EXPECT_EQ(details.size(), 2u);
+  EXPECT_EQ(List("*.#*", "AHSRVOL"), (std::vector<std::string>{"A.#1", "B.#1"}));
+  EXPECT_EQ(details.size(), 3u);
 }
 
 TEST_F(DirectoryReaderTest, SearchFaultsReachTheCaller) {

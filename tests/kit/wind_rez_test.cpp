@@ -16,8 +16,8 @@ TEST_F(WindowManagerTest, BorderCodesAcceptedAndRefused) {
     int code;
     int fault;
   };
-  const Case cases[] = {{0, -1},  {12, -1}, {42, -1}, {100, -1}, {142, -1}, {3, 5},   {13, 5},
-                        {43, 5},  {50, 5},  {143, 5}, {200, 5},  {-1, 5},   {111, -1}, {2, -1}};
+  const Case cases[] = {{0, -1}, {12, -1}, {42, -1}, {100, -1}, {142, -1}, {3, 5},    {13, 5},
+                        {43, 5}, {50, 5},  {143, 5}, {200, 5},  {-1, 5},   {111, -1}, {2, -1}};
   for (const Case& c : cases) {
     AttachPlatform(platform);
     INITWIND(1, 0, 0, 1, 1, 1, 1);
@@ -32,9 +32,9 @@ TEST_F(WindowManagerTest, TitleBarNeedsFiveRowsAndTextStartsOnTheFourthLine) {
   INITWIND(1, 0, 0, 1, 1, 1, 1);
   MAKEWIND(4, "@MAIN MENU", 10, 21, 41, 9, 113, 112);
   PRINTW("X", 1, 1);
-  EXPECT_EQ(At(13, 22).character, 'X');  // frame line 4 is screen row 13
+  EXPECT_EQ(At(13, 22).character, 'X');     // frame line 4 is screen row 13
   EXPECT_EQ(Text(11, 37, 9), "MAIN MENU");  // centred on the bar
-  EXPECT_EQ(At(12, 21).character, 204);  // double frame, double divider
+  EXPECT_EQ(At(12, 21).character, 204);     // double frame, double divider
   EXPECT_EQ(At(12, 22).character, 205);
   EXPECT_EQ(At(12, 61).character, 185);
 }
@@ -111,8 +111,8 @@ TEST_F(WindowManagerTest, ClosingRestoresTheScreenBeneath) {
   const VideoMemory before = platform.video();
   MAKEWIND(4, "@MAIN MENU", 3, 21, 41, 9, 113, 112);
   EXPECT_EQ(State().saveAreas[4].size(), 430u);  // 43 x 10 with the shadow
-  EXPECT_EQ(At(12, 23).attribute, 0);             // black shadow under the frame
-  EXPECT_EQ(At(5, 62).attribute, 0);              // and to its right
+  EXPECT_EQ(At(12, 23).attribute, 0);            // black shadow under the frame
+  EXPECT_EQ(At(5, 62).attribute, 0);             // and to its right
   CLOSWIND(4, 0);
   EXPECT_EQ(platform.video().cells, before.cells);
   TEXTAT("changed", 5, 30, 7);
@@ -172,8 +172,8 @@ TEST_F(GetAnswerTest, AnswersFromTheValidKeys) {
     const char* valid;
     std::string answer;
   };
-  const Case cases[] = {{"y", "YN", "Y"}, {"Y", "YN", "Y"}, {"qn", "yn", "N"},
-                        {"\x1b", "YN", "\x1b"}, {"q", "", ""}, {"\x1b", "", "\x1b"}};
+  const Case cases[] = {{"y", "YN", "Y"},       {"Y", "YN", "Y"}, {"qn", "yn", "N"},
+                        {"\x1b", "YN", "\x1b"}, {"q", "", ""},    {"\x1b", "", "\x1b"}};
   for (const Case& c : cases) {
     platform.type(c.typed);
     EXPECT_EQ(GETANS("Question?", c.valid, 10, 10, 14, 0), c.answer) << c.typed;

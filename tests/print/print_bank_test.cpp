@@ -55,6 +55,7 @@ TEST_F(PrintBankTest, ReportRunPrintsOneJobUnderTheNotice) {
   EXPECT_EQ(notice.at(13, 47).attribute, 254);
   EXPECT_EQ(notice.at(1, 1).attribute, 16);
   EXPECT_EQ(Text(3, 36, 7), "KELVARO");  // the background again afterwards
+  EXPECT_EQ(kit::State().table[16].top, 0);  // the notice's window is released
 }
 
 TEST_F(PrintBankTest, ReportInAPrintOnlyRunEndsInTheMainMenu) {

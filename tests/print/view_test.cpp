@@ -25,8 +25,9 @@ class ViewBankTest : public testing::KitTest {
     RecomputeSlotBase();
     NumberTheBank();
     for (int slot : filled) {
-      StoreChannelInSlot(slot, ChannelOfSlot(slot),
-                         {"154.135", "FM", "NORTH RIDGE TOWER", "DISPATCH", "TONE 123.0 AND NAC 293"});
+      StoreChannelInSlot(
+          slot, ChannelOfSlot(slot),
+          {"154.135", "FM", "NORTH RIDGE TOWER", "DISPATCH", "TONE 123.0 AND NAC 293"});
     }
   }
 

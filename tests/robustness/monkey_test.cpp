@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +84,7 @@ class MonkeyPlatform : public ScriptedPlatform {
     idleCalls_ = 0;
     ++keysRead;
     gKeysRead.fetch_add(1, std::memory_order_relaxed);
-    if (keysRead % 8 == 0) NoteScreen();
+    NoteScreen();
     return event;
   }
   void present() override {
@@ -138,7 +137,7 @@ class MonkeyPlatform : public ScriptedPlatform {
   int prints = 0;
   int injectedFaults = 0;
   int writesOutsideRefused = 0;
-  std::set<std::string> screensSeen;
+  std::array<std::uint64_t, kScreenMarks.size()> screensSeen{};  // keys read on each screen
 
  private:
   void Idle() {
@@ -151,14 +150,18 @@ class MonkeyPlatform : public ScriptedPlatform {
     throw Fault(*(numbers.begin() + faults_() % numbers.size()), "injected fault");
   }
   void NoteScreen() {
-    std::string screen;
-    for (int row = 1; row <= kScreenRows; ++row) screen += video().rowText(row) + "\n";
-    for (const char* mark : kScreenMarks) {
-      if (screen.find(mark) != std::string::npos) screensSeen.insert(mark);
+    const auto& cells = video().cells;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      screen_[i] = static_cast<char>(cells[i].character);
+    }
+    const std::string_view screen(screen_.data(), screen_.size());
+    for (std::size_t mark = 0; mark < kScreenMarks.size(); ++mark) {
+      if (screen.find(kScreenMarks[mark]) != std::string_view::npos) ++screensSeen[mark];
     }
   }
 
   std::string sandbox_;
+  std::array<char, kScreenRows * kScreenColumns> screen_{};
   std::mt19937_64 faults_;
   long idleCalls_ = 0;
 };
@@ -286,7 +289,8 @@ class KeyStream {
       case 7: {  // a path for the open dialog
         static constexpr const char* kPaths[] = {"SUB\\", "C:\\",    "..\\",  "NOSUCH\\",
                                                  "C:\\SCANNER\\SUB", "Q:\\", "C:\\NOSUCH\\X",
-                                                 "SCANNER",  ".\\",    "EMPTY", "Z:\\"};
+                                                 "SCANNER",  ".\\",    "EMPTY", "Z:\\",  "..\\EMPTY",
+                                                 "C:\\SCANNER\\EMPTY\\"};
         Text(events, kPaths[Below(sizeof kPaths / sizeof kPaths[0])]);
         return;
       }
@@ -322,12 +326,14 @@ class KeyStream {
 };
 
 // A home with a bank file, the working directory below it with the sample banks, a refused
-// file, a directory with one more bank and one with none.
+// file, a directory with one more bank and one with none. Some sessions start in the
+// directory without banks instead.
 class Sandbox {
  public:
-  Sandbox() {
+  explicit Sandbox(bool startWithoutBanks = false) {
     home_ = directory_.path();
     working_ = home_ + "/scanner";
+    start_ = startWithoutBanks ? working_ + "/empty" : working_;
     std::filesystem::create_directories(working_ + "/sub");
     std::filesystem::create_directories(working_ + "/empty");
     for (const SampleBank& bank : SampleBanks()) WriteSampleBank(working_, bank);
@@ -340,6 +346,7 @@ class Sandbox {
 
   const std::string& home() const { return home_; }
   const std::string& working() const { return working_; }
+  const std::string& start() const { return start_; }
 
   std::vector<std::string> Problems() const {
     std::vector<std::string> problems;
@@ -354,6 +361,7 @@ class Sandbox {
   testing::TempDir directory_;
   std::string home_;
   std::string working_;
+  std::string start_;
   std::map<std::string, std::string> refused_;
 };
 
@@ -392,10 +400,10 @@ std::size_t SessionLength(std::uint64_t seed) { return 200 + SplitMix(seed ^ 0x5
 // it; false (with the failure reported) when it ended badly.
 bool RunSession(std::uint64_t seed, Totals& totals) {
   gSessionSeed = seed;
-  Sandbox sandbox;
+  Sandbox sandbox(SplitMix(seed ^ 0xE3) % 3 == 0);
   KeyStream stream(seed);
   const std::vector<InputEvent> keys = stream.Take(SessionLength(seed));
-  MonkeyPlatform platform(sandbox.home(), sandbox.working(), SplitMix(seed));
+  MonkeyPlatform platform(sandbox.home(), sandbox.start(), SplitMix(seed));
   for (const InputEvent& event : keys) {
     if (event.kind == InputEvent::Kind::Mouse) {
       platform.mouse(event);
@@ -405,13 +413,17 @@ bool RunSession(std::uint64_t seed, Totals& totals) {
   }
 
   std::vector<std::string> problems;
-  ProgramEnd end;
   try {
-    end = RunProgram(platform);
-    if (end.status != 0 || !end.faultLine.empty()) {
-      problems.push_back("the run ended with status " + std::to_string(end.status) + ": " +
-                         end.faultLine);
-    }
+    // A user who chose the exit starts the program again on the keys that are left.
+    do {
+      const ProgramEnd end = RunProgram(platform);
+      if (end.status != 0 || !end.faultLine.empty()) {
+        problems.push_back("the run ended with status " + std::to_string(end.status) + ": " +
+                           end.faultLine);
+        break;
+      }
+      if (!end.shellMessage.empty()) ++totals.exits;
+    } while (platform.keysLeft() > 0);
   } catch (const MonkeyHang&) {
     problems.push_back("hang: the program stopped reading keys");
   } catch (const std::exception& error) {
@@ -427,8 +439,9 @@ bool RunSession(std::uint64_t seed, Totals& totals) {
   totals.saves += static_cast<std::uint64_t>(platform.saves);
   totals.prints += static_cast<std::uint64_t>(platform.prints);
   totals.injectedFaults += static_cast<std::uint64_t>(platform.injectedFaults);
-  if (!end.shellMessage.empty()) ++totals.exits;
-  for (const std::string& screen : platform.screensSeen) ++totals.screens[screen];
+  for (std::size_t mark = 0; mark < kScreenMarks.size(); ++mark) {
+    totals.screens[kScreenMarks[mark]] += platform.screensSeen[mark];
+  }
 
   if (problems.empty()) return true;
   const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(platform.keysRead),
@@ -498,8 +511,8 @@ std::string Summary(const Totals& totals) {
                      std::to_string(totals.prints) + " printing runs, " +
                      std::to_string(totals.injectedFaults) + " injected faults, " +
                      std::to_string(totals.exits) + " exits\n";
-  for (const auto& [screen, sessions] : totals.screens) {
-    text += "  " + std::to_string(sessions) + " sessions reached \"" + screen + "\"\n";
+  for (const auto& [screen, keys] : totals.screens) {
+    text += "  " + std::to_string(keys) + " keys read on \"" + screen + "\"\n";
   }
   return text;
 }
@@ -515,7 +528,7 @@ class MonkeyTest : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(MonkeyTest, RandomKeysNeverFaultCrashHangOrSpoilAFile) {
   constexpr std::uint64_t kKeysPerSeed = 25'000;
-  const Totals totals = RunMonkey(GetParam(), kKeysPerSeed);
+  Totals totals = RunMonkey(GetParam(), kKeysPerSeed);
   std::printf("seed %llu: %s", static_cast<unsigned long long>(GetParam()),
               Summary(totals).c_str());
   EXPECT_GE(totals.keys, kKeysPerSeed);
@@ -529,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest,
 
 // Across the seeds the deep screens are all reached: saving, printing, the fault messages.
 TEST(MonkeyCoverageTest, TheKeysReachEveryScreen) {
-  const Totals totals = RunMonkey(20240601, 40'000);
+  Totals totals = RunMonkey(20240601, 60'000);
   std::printf("%s", Summary(totals).c_str());
   for (const char* mark : kScreenMarks) {
     EXPECT_GT(totals.screens[mark], 0u) << "no session reached \"" << mark << "\"\n"
@@ -544,7 +557,7 @@ TEST(MonkeyLongTest, LongRun) {
   if (keys == 0) GTEST_SKIP() << "set KELVARO_MONKEY_KEYS (make monkey-long)";
   const std::uint64_t seed = EnvironmentNumber("KELVARO_MONKEY_SEED", 1);
   const auto start = std::chrono::steady_clock::now();
-  const Totals totals = RunMonkey(seed, keys);
+  Totals totals = RunMonkey(seed, keys);
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();

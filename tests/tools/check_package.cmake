@@ -1,5 +1,6 @@
 # Builds the Debian package into WORK_DIR with CPack and checks its control fields and its
 # files. Run with -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}

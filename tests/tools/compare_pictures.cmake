@@ -1,5 +1,6 @@
 # Renders the documentation's pictures into OUTPUT and compares them byte for byte with the
 # checked-in ones in EXPECTED. Run with -DTOOL=... -DOUTPUT=... -DEXPECTED=... -P.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${OUTPUT})
 file(MAKE_DIRECTORY ${OUTPUT})
 execute_process(COMMAND ${TOOL} ${OUTPUT} RESULT_VARIABLE status)

@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (arguments.empty() || arguments[0].empty() || arguments[0][0] == '-') {
-    std::fprintf(stderr, "usage: kelvaro_screenshot DIRECTORY [NAME...]\n"
-                         "       kelvaro_screenshot --list\n");
+    std::fprintf(stderr,
+                 "usage: kelvaro_screenshot DIRECTORY [NAME...]\n"
+                 "       kelvaro_screenshot --list\n");
     return 2;
   }
   const std::string directory = arguments[0];

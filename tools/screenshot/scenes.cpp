@@ -97,6 +97,10 @@ void TypeBankHeader(ScriptedPlatform& platform) {
   platform.type("1").press(key::kPageDown);
 }
 
+std::string RenderTitleScreen(const std::string& title) {
+  return RenderSvg(ScreenPicture(TitleScreen(), title));
+}
+
 std::string RenderMainMenu(const std::string& title) {
   return RenderSvg(ScreenPicture(MainMenuScreen(), title));
 }
@@ -110,6 +114,10 @@ std::string RenderPocketCard(const std::string& title) {
 }
 
 }  // namespace
+
+VideoMemory TitleScreen() {
+  return RunToScreen([](ScriptedPlatform&) {}, "title screen", "Press RETURN to continue");
+}
 
 VideoMemory MainMenuScreen() {
   return RunToScreen([](ScriptedPlatform& platform) { platform.press(key::kEnter); }, "main menu",
@@ -152,6 +160,7 @@ std::string SampleCardStream() {
 
 const std::vector<Scene>& Scenes() {
   static const std::vector<Scene> scenes = {
+      {"title-screen", "KELVARO: the title screen", RenderTitleScreen},
       {"main-menu", "KELVARO: the main menu", RenderMainMenu},
       {"channel-entry", "KELVARO: typing a channel of a new bank", RenderChannelEntry},
       {"pocket-card", "KELVARO: a printed pocket card", RenderPocketCard},

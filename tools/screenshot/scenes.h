@@ -16,8 +16,8 @@ struct SceneFailed : std::runtime_error {
 };
 
 struct Scene {
-  std::string name;   // the file name, without ".svg"
-  std::string title;  // the picture's accessible name
+  std::string name;                                 // the file name, without ".svg"
+  std::string title;                                // the picture's accessible name
   std::string (*render)(const std::string& title);  // the SVG document
 };
 
@@ -25,6 +25,7 @@ struct Scene {
 const std::vector<Scene>& Scenes();
 
 // The screens the pictures show, as the program leaves them waiting for the next key.
+VideoMemory TitleScreen();
 VideoMemory MainMenuScreen();
 VideoMemory ChannelEntryScreen();
 // The printer stream of the sample bank's pocket cards.

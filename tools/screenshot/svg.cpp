@@ -82,10 +82,18 @@ constexpr std::array<std::array<int, 4>, kLastBox - kFirstBox + 1> kBoxArms = {{
     {0, 1, 1, 0},  // 218 ┌
 }};
 
-bool IsBox(std::uint8_t c) { return c >= kFirstBox && c <= kLastBox; }
-bool IsShade(std::uint8_t c) { return c >= kLightShade && c <= kDarkShade; }
-bool IsBlock(std::uint8_t c) { return c >= kFullBlock && c <= kUpperHalf; }
-bool IsShape(std::uint8_t c) { return IsBox(c) || IsShade(c) || IsBlock(c); }
+bool IsBox(std::uint8_t c) {
+  return c >= kFirstBox && c <= kLastBox;
+}
+bool IsShade(std::uint8_t c) {
+  return c >= kLightShade && c <= kDarkShade;
+}
+bool IsBlock(std::uint8_t c) {
+  return c >= kFullBlock && c <= kUpperHalf;
+}
+bool IsShape(std::uint8_t c) {
+  return IsBox(c) || IsShade(c) || IsBlock(c);
+}
 bool IsBlank(std::uint8_t c) {
   const char32_t glyph = Cp437ToUnicode(c);
   return glyph == U' ' || glyph == U'\u00A0';
@@ -106,17 +114,28 @@ std::string Escaped(std::string_view text) {
   std::string result;
   for (char c : text) {
     switch (c) {
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      case '"': result += "&quot;"; break;
-      default: result += c;
+      case '&':
+        result += "&amp;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '>':
+        result += "&gt;";
+        break;
+      case '"':
+        result += "&quot;";
+        break;
+      default:
+        result += c;
     }
   }
   return result;
 }
 
-std::string ClassOf(bool blink) { return blink ? " class=\"k\"" : ""; }
+std::string ClassOf(bool blink) {
+  return blink ? " class=\"k\"" : "";
+}
 
 // Foreground colour and blink: what shapes and text of one look share.
 using Ink = std::pair<std::string, bool>;
@@ -149,7 +168,7 @@ std::string BoxPath(std::uint8_t character, double left, double top) {
       double stop = 0;
       if (opposite == 0) {
         const int doubles = (minusSide == 2) + (plusSide == 2);
-        if (doubles == 2) stop = reach;  // meet the near stroke of a continuous double line
+        if (doubles == 2) stop = reach;   // meet the near stroke of a continuous double line
         if (doubles == 1) stop = -reach;  // turn a corner onto the far stroke
       }
       strokes.push_back({0, stop});
@@ -225,11 +244,16 @@ std::string ShadePattern(std::uint8_t shade, const std::string& colour) {
 // The rectangle a block character covers within its cell: left, top, width, height.
 std::array<double, 4> BlockArea(std::uint8_t block) {
   switch (block) {
-    case kLowerHalf: return {0, kCellHeight / 2.0, kCellWidth, kCellHeight / 2.0};
-    case kLeftHalf: return {0, 0, kCellWidth / 2.0, kCellHeight};
-    case kRightHalf: return {kCellWidth / 2.0, 0, kCellWidth / 2.0, kCellHeight};
-    case kUpperHalf: return {0, 0, kCellWidth, kCellHeight / 2.0};
-    default: return {0, 0, kCellWidth, kCellHeight};
+    case kLowerHalf:
+      return {0, kCellHeight / 2.0, kCellWidth, kCellHeight / 2.0};
+    case kLeftHalf:
+      return {0, 0, kCellWidth / 2.0, kCellHeight};
+    case kRightHalf:
+      return {kCellWidth / 2.0, 0, kCellWidth / 2.0, kCellHeight};
+    case kUpperHalf:
+      return {0, 0, kCellWidth, kCellHeight / 2.0};
+    default:
+      return {0, 0, kCellWidth, kCellHeight};
   }
 }
 
@@ -338,9 +362,8 @@ std::string RenderSvg(const Picture& picture) {
           picture.at(row, column).background == picture.at(row, start).background) {
         continue;
       }
-      svg += Rect((start - 1) * kCellWidth, (row - 1) * kCellHeight,
-                  (column - start) * kCellWidth, kCellHeight, picture.at(row, start).background,
-                  false);
+      svg += Rect((start - 1) * kCellWidth, (row - 1) * kCellHeight, (column - start) * kCellWidth,
+                  kCellHeight, picture.at(row, start).background, false);
       start = column;
     }
   }
