@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <wchar.h>
@@ -342,8 +343,10 @@ void TerminalPlatform::restore() {
 }
 
 void TerminalPlatform::writeToShell(const std::string& text, int cgaColour) {
-  std::string body = Cp437ToUtf8(text);
-  while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+  // Line ends go first: in code page 437 they are glyphs, and the shell needs a real one.
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  const std::string body = Cp437ToUtf8(line);
   std::string start;
   std::string end;
   if (::isatty(STDOUT_FILENO) != 0 && colours_ >= 8) {
@@ -462,12 +465,28 @@ void TerminalPlatform::handleResize() {
   present();
 }
 
+// A resize signal that lands just before curses blocks in its read is only seen with the
+// next key; the idle wait looks at the terminal's size itself, so the screen never stays
+// wrong.
+bool TerminalPlatform::checkSize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  if (size.ws_row == LINES && size.ws_col == COLS) return false;
+  ::resizeterm(size.ws_row, size.ws_col);
+  handleResize();
+  return true;
+}
+
 bool TerminalPlatform::readTerminal(Wait wait) {
-  ::wtimeout(stdscr, wait == Wait::Yes ? -1 : 0);
+  constexpr int kIdleCheckMilliseconds = 250;
+  ::wtimeout(stdscr, wait == Wait::Yes ? kIdleCheckMilliseconds : 0);
   wint_t character = 0;
   const int result = ::wget_wch(stdscr, &character);
   if (result == ERR) {
     if (wait == Wait::Yes) {
+      if (checkSize()) return true;
       pollfd input{STDIN_FILENO, POLLIN, 0};
       if (::poll(&input, 1, 0) >= 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         EndWithoutTerminal();

@@ -80,6 +80,7 @@ class TerminalPlatform : public Platform {
   void takeCharacter(char32_t character);
   void takeMouse();
   void handleResize();
+  bool checkSize();
   void showSizeNotice();
   void setCursor();
   void setCursorShape();

@@ -75,6 +75,9 @@ TEST_F(ProgramEndToEnd, ExitChoiceLeavesTheClosingMessageInTheShell) {
   EXPECT_TRUE(LeftAfterLastScreen(session.output()));
   EXPECT_NE(AfterLeaving(session.output()).find("Thank you for using KELVARO"), std::string::npos)
       << AfterLeaving(session.output());
+  // The line ends as a line, not with the code page 437 glyph of a line feed.
+  EXPECT_EQ(AfterLeaving(session.output()).find("\xE2\x97\x99"), std::string::npos)
+      << AfterLeaving(session.output());
   EXPECT_FALSE(session.alternateScreen());
   EXPECT_TRUE(session.waitForText("Thank you for using KELVARO")) << session.screenDump();
   EXPECT_TRUE(session.terminalInCookedMode());

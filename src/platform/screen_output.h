@@ -1,0 +1,90 @@
+// What the terminal backend writes to show the video memory: the cells that changed since the
+// last time, each run of them after one cursor address, with only the colour or video
+// attribute that changes from one cell to the next, and the cursor. Over a slow line every
+// byte counts: a bar moving in a menu is two lines and a few colour changes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/interface.h"
+
+namespace kelvaro {
+
+// How one screen attribute shows on a terminal with the given number of colours: curses
+// colour numbers for foreground and background, and the video attributes that go with them.
+struct TerminalStyle {
+  int foreground = 7;
+  int background = 0;
+  bool bold = false;     // a bright foreground where the terminal has only 8 colours
+  bool blink = false;
+  bool reverse = false;  // a coloured background on a terminal without colours
+  bool operator==(const TerminalStyle&) const = default;
+};
+
+// The terminal's own sequences, from its terminfo entry; an empty one is a capability the
+// terminal lacks, and what needs it is left out.
+struct TerminalSequences {
+  std::function<std::string(int row, int column)> moveTo;  // 1-based screen position
+  std::array<std::string, 16> foreground{};                // by curses colour number
+  std::array<std::string, 16> background{};
+  std::string normal;  // every video attribute off, the terminal's own colours
+  std::string bold;
+  std::string blink;
+  std::string reverse;
+  std::string hideCursor;
+  std::string showCursor;
+  std::string strongCursor;     // the more visible cursor, a block where it differs
+  std::string underlineCursor;  // the cursor's shape, where the terminal sets it
+  std::string blockCursor;
+  // What each code page 437 byte shows as, in the terminal's encoding.
+  std::array<std::string, 256> glyphs{};
+  // How each attribute shows (StyleOf for the terminal's colours).
+  std::array<TerminalStyle, 256> styles{};
+  // Writing the last cell of the last line scrolls the screen (automatic margins without the
+  // delayed wrap): that one cell is never written.
+  bool lastCellScrolls = false;
+};
+
+class ScreenOutput {
+ public:
+  ScreenOutput() = default;
+  explicit ScreenOutput(TerminalSequences sequences);
+
+  // The bytes that make the terminal show the video memory and its cursor, given that it
+  // shows what the last update wrote.
+  std::string update(const VideoMemory& video);
+  // The terminal was cleared or written to behind this output: the next update writes every
+  // cell and sets the colours and the cursor from scratch.
+  void forget();
+  // The bytes that hide the cursor, for a screen drawn by other means.
+  std::string hideCursor();
+  // A cursor shape was set, which the terminal keeps after the program unless it is reset.
+  bool cursorStyled() const { return cursorStyled_; }
+
+ private:
+  enum class Visibility { Unknown, Hidden, Normal, Strong };
+
+  void moveTo(std::string& out, int row, int column);
+  void setStyle(std::string& out, const TerminalStyle& style);
+  void writeCell(std::string& out, int row, int column, const Cell& cell);
+  // True when rewriting the unchanged cells from column on up to the next changed one costs
+  // less than a cursor address.
+  bool cheaperToRewrite(const VideoMemory& video, int row, int column) const;
+  void placeCursor(std::string& out, const VideoMemory& video);
+
+  TerminalSequences sequences_;
+  std::array<Cell, kScreenRows * kScreenColumns> shown_{};
+  bool known_ = false;  // shown_ is what the terminal shows
+  TerminalStyle style_;
+  bool styleKnown_ = false;
+  int cursorRow_ = 0;  // where the terminal's cursor is; 0 when that is not known
+  int cursorColumn_ = 0;
+  Visibility visibility_ = Visibility::Unknown;
+  CursorShape shape_ = CursorShape::Hidden;  // the shape last set; Hidden when none was
+  bool cursorStyled_ = false;
+};
+
+}  // namespace kelvaro
