@@ -90,3 +90,64 @@ pictures: configure
 	rm -rf $(BUILD)/pictures && mkdir -p $(BUILD)/pictures
 	./$(BUILD)/tools/screenshot/kelvaro_screenshot $(BUILD)/pictures
 	mkdir -p docs && rm -f docs/*.svg && cp $(BUILD)/pictures/*.svg docs/
+
+# Robustness: a long monkey run and the bank file reader under libFuzzer.
+.PHONY: monkey-long fuzz-build fuzz fuzz-short
+
+# Millions of random keys under the sanitizers, one process per core, each from its own seed.
+# A failing session prints its seed: KELVARO_MONKEY_REPLAY=<seed> replays it (see the log).
+MONKEY_KEYS ?= 5000000
+MONKEY_SEED ?= $(shell date +%s)
+monkey-long: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelvaro_tests
+	@echo "monkey: $(MONKEY_KEYS) keys in $(JOBS) processes, base seeds $(MONKEY_SEED)+1..$(JOBS)"
+	@pids=""; for i in $$(seq 1 $(JOBS)); do \
+	  KELVARO_MONKEY_KEYS=$$(( $(MONKEY_KEYS) / $(JOBS) + 1 )) \
+	  KELVARO_MONKEY_SEED=$$(( $(MONKEY_SEED) + $$i )) \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ./$(ASAN_BUILD)/tests/kelvaro_tests --gtest_filter=MonkeyLongTest.LongRun \
+	    > $(ASAN_BUILD)/monkey-$$i.log 2>&1 & pids="$$pids $$!"; \
+	done; \
+	status=0; for pid in $$pids; do wait $$pid || status=1; done; \
+	grep -h "^monkey base seed" $(ASAN_BUILD)/monkey-*.log; \
+	if [ $$status -ne 0 ]; then \
+	  echo "monkey-long FAILED:"; \
+	  grep -h -A3 "replay with\|ERROR: \|runtime error" $(ASAN_BUILD)/monkey-*.log | head -60; \
+	  echo "(full logs: $(ASAN_BUILD)/monkey-*.log)"; \
+	fi; \
+	exit $$status
+
+# The fuzz build: clang, AddressSanitizer and UndefinedBehaviorSanitizer, libstdc++'s bounds
+# checks. New inputs go to $(FUZZ_BUILD)/corpus; the seed files in tests/fuzz/corpus stay as
+# they are. A crash leaves its input in $(FUZZ_BUILD)/ (crash-*); run the fuzzer on it to
+# replay it.
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 900
+FUZZ_RUN = ASAN_OPTIONS=malloc_context_size=2:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ./$(FUZZ_BUILD)/tests/kelvaro_bankfile_fuzz -dict=tests/fuzz/bankfile.dict -max_len=16384 \
+  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvaro_bankfile_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus
+
+fuzz-short: fuzz-build
+	$(FUZZ_RUN) -max_total_time=60 $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+
+fuzz: fuzz-build
+	$(FUZZ_RUN) -max_total_time=$(FUZZ_SECONDS) -fork=$(JOBS) $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+
+# The benchmarks: a Release build of their own, run once, one table of every figure beside its
+# target. -Wno-restrict: g++ 12 at -O3 reports a false overlap in std::string assignment
+# (GCC bug 105651). Arguments for Google Benchmark go in BENCH_ARGS, for example
+# BENCH_ARGS=--benchmark_filter=Key.
+BENCH_BUILD := build-bench
+BENCH_ARGS ?=
+.PHONY: bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON \
+	  -DCMAKE_CXX_FLAGS=-Wno-restrict
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvaro_bench
+	./$(BENCH_BUILD)/bench/kelvaro_bench $(BENCH_ARGS)

@@ -1,5 +1,9 @@
 // Bank files, directory listings and the printed streams.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -103,10 +107,35 @@ void BM_OpenDialogList(benchmark::State& state) {
   state.counters["entries"] = entries;
 }
 
+// What no listing of these directories can do without: each entry read, its status taken and
+// its writability asked, as the listing does, and nothing else.
+void BM_DirectorySystemCalls(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  const std::string& directory = DirectoryOfEntries(entries);
+  int found = 0;
+  for (auto _ : state) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* stream = ::fdopendir(fd);
+    if (stream == nullptr) {
+      state.SkipWithError("cannot read the directory");
+      return;
+    }
+    found = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+      struct stat status;
+      if (::fstatat(fd, entry->d_name, &status, 0) == 0) ++found;
+      benchmark::DoNotOptimize(::faccessat(fd, entry->d_name, W_OK, 0));
+    }
+    ::closedir(stream);
+  }
+  if (found < entries) state.SkipWithError("entries missing");
+}
+
 void EntryCounts(benchmark::internal::Benchmark* benchmark) {
   for (int count : kEntryCounts) benchmark->Arg(count);
   benchmark->Unit(benchmark::kMillisecond);
 }
+BENCHMARK(BM_DirectorySystemCalls)->Apply(EntryCounts);
 BENCHMARK(BM_DirList)->Apply(EntryCounts);
 BENCHMARK(BM_OpenDialogList)->Apply(EntryCounts);
 

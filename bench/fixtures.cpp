@@ -66,7 +66,8 @@ const std::string& DirectoryOfEntries(int count) {
     char name[32];
     for (int i = 1; i <= count; ++i) {
       std::snprintf(name, sizeof name, "/B%07d.#3", i);
-      const int fd = ::open((directory->path() + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      const int fd =
+          ::open((directory->path() + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
       if (fd < 0) throw std::runtime_error("cannot make the directory entries");
       ::close(fd);
     }

@@ -2,8 +2,10 @@
 // and waits for the next, on the test platform. The keys that only bring a screen back to
 // where the measured key can be pressed again are pressed with the timer stopped.
 #include <benchmark/benchmark.h>
+#include <ucontext.h>
 
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "program_session.h"
@@ -34,11 +36,11 @@ void BM_KeyChannelListPageDown(benchmark::State& state) {
   ScratchDirectory directory;
   WriteFullBankFile(directory.path());
   ProgramSession session(directory.path());
-  session.press(key::kEnter);           // title screen
-  session.type("2");                    // main menu: modify an existing bank
+  session.press(key::kEnter);  // title screen
+  session.type("2");           // main menu: modify an existing bank
   session.press(key::kEnter);
-  session.press(key::kEnter);           // the open dialog's list: the one file
-  session.type("2");                    // utility menu: modify a channel
+  session.press(key::kEnter);  // the open dialog's list: the one file
+  session.type("2");           // utility menu: modify a channel
   session.press(key::kEnter);
   if (!ScreenShows(session.platform(), "DISPATCH TAC 0")) {
     state.SkipWithError("the channel list did not show");
@@ -83,6 +85,25 @@ void BM_KeyTextFieldCharacter(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeyTextFieldCharacter);
+
+// What the harness adds to each key above: a switch to the program and one back.
+ucontext_t gBenchmarkSide;
+ucontext_t gProgramSide;
+
+void PingPong() {
+  for (;;) swapcontext(&gProgramSide, &gBenchmarkSide);
+}
+
+void BM_KeyHarnessSwitches(benchmark::State& state) {
+  static std::vector<char> stack(64 * 1024);
+  getcontext(&gProgramSide);
+  gProgramSide.uc_stack.ss_sp = stack.data();
+  gProgramSide.uc_stack.ss_size = stack.size();
+  gProgramSide.uc_link = nullptr;
+  makecontext(&gProgramSide, &PingPong, 0);
+  for (auto _ : state) swapcontext(&gBenchmarkSide, &gProgramSide);
+}
+BENCHMARK(BM_KeyHarnessSwitches);
 
 }  // namespace
 }  // namespace kelvaro::bench

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kStartupRuns = 20;
 
-// Keeps the result of every benchmark, and says on standard error which one is running, so
-// the long ones do not look like a hang.
+// Keeps the result of every benchmark, and says on standard error which one it has, so the
+// long ones do not look like a hang.
 class CollectingReporter : public benchmark::BenchmarkReporter {
  public:
   struct Result {
@@ -31,12 +31,16 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
+      // The median of the repetitions where there are several, the one run otherwise.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
       const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
       Result result{run.GetAdjustedCPUTime() / perSecond, run.GetAdjustedRealTime() / perSecond,
                     run.error_occurred ? run.error_message : std::string()};
-      results_[run.benchmark_name()] = result;
-      std::fprintf(stderr, "  measured %s\n", run.benchmark_name().c_str());
+      const std::string name = run.run_name.str();
+      if (!median && results_.count(name) != 0 && result.error.empty()) continue;
+      results_[name] = result;
+      if (median || run.error_occurred) std::fprintf(stderr, "  measured %s\n", name.c_str());
     }
   }
 
@@ -70,7 +74,9 @@ std::string Duration(double seconds) {
   return Format("%.2f s", seconds);
 }
 
-std::string Verdict(bool met) { return met ? "ok" : "MISSED"; }
+std::string Verdict(bool met) {
+  return met ? "ok" : "MISSED";
+}
 
 class Table {
  public:
@@ -91,7 +97,7 @@ class Table {
 
   // A listing at each size, its cost per entry, and how the cost per entry grows.
   void listing(const std::string& measure, const std::string& benchmark,
-               std::optional<double> limitAtTenThousand) {
+               std::optional<double> limitAtTenThousand, bool judgeGrowth = true) {
     std::map<int, double> perEntry;
     for (int entries : {1000, 10000, 100000}) {
       const std::string name = benchmark + "/" + std::to_string(entries);
@@ -112,7 +118,7 @@ class Table {
            limited ? "< " + Duration(*limitAtTenThousand) : "",
            limited ? Verdict(seconds < *limitAtTenThousand) : ""});
     }
-    if (perEntry.count(1000) != 0 && perEntry.count(100000) != 0) {
+    if (judgeGrowth && perEntry.count(1000) != 0 && perEntry.count(100000) != 0) {
       const double growth = perEntry[100000] / perEntry[1000];
       add({measure + ": cost an entry, 100,000 / 1,000", Format("%.2fx", growth),
            "<= 1.50x (linear)", Verdict(growth <= 1.5)});
@@ -169,10 +175,20 @@ std::string Machine() {
          KELVARO_BUILD_TYPE + " build";
 }
 
+// The system's load average over the last minute: other work on the machine slows the
+// system calls the directory listings are made of above all.
+std::string LoadAverage() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string minute;
+  loadavg >> minute;
+  return minute.empty() ? "unknown" : minute;
+}
+
 void AddOutput(Table& table, const OutputMeasure& measure, std::optional<double> limitRatio) {
   const std::string label = "terminal bytes: " + measure.name;
   const std::string target = limitRatio ? Format("<= %.1fx least", *limitRatio) : "";
-  if (!measure.error.empty()) return table.add({label, "failed: " + measure.error, target, "MISSED"});
+  if (!measure.error.empty())
+    return table.add({label, "failed: " + measure.error, target, "MISSED"});
   const double ratio = measure.least > 0 ? measure.bytes / measure.least : 0;
   table.add({label,
              Format("%.0f B", measure.bytes) + Format(" (least %.0f B, ", measure.least) +
@@ -180,14 +196,35 @@ void AddOutput(Table& table, const OutputMeasure& measure, std::optional<double>
              target, limitRatio ? Verdict(ratio <= *limitRatio) : ""});
 }
 
+// Repetitions, and their median in the table, unless the command line says otherwise: a
+// machine that is busy with something else now and then does not move the figures much.
+std::vector<char*> WithRepetitions(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> arguments(argv, argv + argc);
+  bool given = false;
+  for (int i = 1; i < argc; ++i) {
+    given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  }
+  if (!given) {
+    arguments.push_back(repetitions);
+    arguments.push_back(aggregatesOnly);
+  }
+  arguments.push_back(nullptr);
+  return arguments;
+}
+
 }  // namespace
 }  // namespace kelvaro::bench
 
 int main(int argc, char** argv) {
   using namespace kelvaro::bench;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> arguments = WithRepetitions(argc, argv);
+  int count = static_cast<int>(arguments.size()) - 1;
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
 
+  const std::string loadBefore = LoadAverage();
   std::fprintf(stderr, "KELVARO benchmarks: timed benchmarks...\n");
   CollectingReporter results;
   benchmark::RunSpecifiedBenchmarks(&results);
@@ -204,6 +241,7 @@ int main(int argc, char** argv) {
               kKeyLimit, keyTarget);
   table.timed("key: text field, one character", "BM_KeyTextFieldCharacter", true, kKeyLimit,
               keyTarget);
+  table.timed("key: of which the harness (two context switches)", "BM_KeyHarnessSwitches", true);
 
   for (std::size_t i = 0; i < output.size(); ++i) {
     // Only the bar move has a target; the others are shown for what they are.
@@ -226,15 +264,17 @@ int main(int argc, char** argv) {
 
   table.timed("bank file: write a full bank (106 slots) to bytes", "BM_BankFileWrite", false);
   table.timed("bank file: read a full bank from bytes", "BM_BankFileRead", false);
-  table.timed("bank file: save to disk (temporary file, fsync, rename)", "BM_BankFileSave",
-              false);
+  table.timed("bank file: save to disk (temporary file, fsync, rename)", "BM_BankFileSave", false);
   table.timed("bank file: open from disk and read", "BM_BankFileOpen", false);
+  table.listing("system calls alone (readdir, fstatat, faccessat)", "BM_DirectorySystemCalls",
+                std::nullopt, false);
   table.listing("DIRLIST", "BM_DirList", std::nullopt);
   table.listing("open dialog list", "BM_OpenDialogList", 50e-3);
   table.timed("print: card run of 105 channels, 25 a card", "BM_CardRun", false);
   table.timed("print: report of 105 channels", "BM_ReportRun", false);
 
-  std::printf("KELVARO benchmarks on %s\n\n", Machine().c_str());
+  std::printf("KELVARO benchmarks on %s\nload average %s at the start, %s at the end\n\n",
+              Machine().c_str(), loadBefore.c_str(), LoadAverage().c_str());
   table.print(stdout);
   return 0;
 }

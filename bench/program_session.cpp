@@ -5,6 +5,7 @@
 namespace kelvaro::bench {
 namespace {
 
+// Never touched beyond what the program uses, so it costs no memory of its own.
 constexpr std::size_t kStackSize = 8 * 1024 * 1024;
 
 // makecontext passes only ints; the session being started is handed over here instead.
@@ -22,10 +23,10 @@ InputEvent ProgramSession::YieldingPlatform::nextInput() {
 }
 
 ProgramSession::ProgramSession(const std::string& directory)
-    : platform_(directory, *this), stack_(kStackSize) {
+    : platform_(directory, *this), stack_(std::make_unique_for_overwrite<char[]>(kStackSize)) {
   if (getcontext(&program_) != 0) throw std::runtime_error("getcontext failed");
-  program_.uc_stack.ss_sp = stack_.data();
-  program_.uc_stack.ss_size = stack_.size();
+  program_.uc_stack.ss_sp = stack_.get();
+  program_.uc_stack.ss_size = kStackSize;
   program_.uc_link = &caller_;
   makecontext(&program_, &ProgramSession::Entry, 0);
   gStarting = this;

@@ -6,8 +6,8 @@
 
 #include <ucontext.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "app/program.h"
 #include "platform/scripted.h"
@@ -47,7 +47,7 @@ class ProgramSession {
   void resume();
 
   YieldingPlatform platform_;
-  std::vector<char> stack_;
+  std::unique_ptr<char[]> stack_;
   ucontext_t caller_{};
   ucontext_t program_{};
   bool stopping_ = false;

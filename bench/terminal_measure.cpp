@@ -4,13 +4,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include "e2e/terminal_session.h"
@@ -39,10 +40,14 @@ Snapshot Snap(TerminalSession& session) {
   return cells;
 }
 
-Snapshot BlankScreen() { return Snapshot(kRows * kColumns); }
+Snapshot BlankScreen() {
+  return Snapshot(kRows * kColumns);
+}
 
 // A blank the terminal was never sent and a blank it was sent look the same.
-std::string Glyph(const ScreenCell& cell) { return cell.text.empty() ? " " : cell.text; }
+std::string Glyph(const ScreenCell& cell) {
+  return cell.text.empty() ? " " : cell.text;
+}
 
 bool SameCell(const ScreenCell& a, const ScreenCell& b) {
   return Glyph(a) == Glyph(b) && a.foreground == b.foreground && a.background == b.background &&
@@ -106,9 +111,8 @@ void Reach(TerminalSession& session, const std::string& keys, const std::string&
 
 std::vector<OutputMeasure> MeasureTerminalOutput(const std::string& binary) {
   std::vector<OutputMeasure> measures;
-  const std::vector<std::string> names = {
-      "start-up to the title screen", "main menu bar move", "on-screen view, one page",
-      "text field, one character"};
+  const std::vector<std::string> names = {"start-up to the title screen", "main menu bar move",
+                                          "on-screen view, one page", "text field, one character"};
   try {
     e2e::SessionOptions options;
     options.binary = binary;
@@ -127,8 +131,8 @@ std::vector<OutputMeasure> MeasureTerminalOutput(const std::string& binary) {
     // Down four times to the last item and once more back to the first.
     measures.push_back(MeasureKeys(session, names[1], {kDown, kDown, kDown, kDown, kDown}));
 
-    Reach(session, "2\r", kFullBankFile);           // the open dialog's list
-    Reach(session, "\r", "UTILITY MENU");            // the bank is read
+    Reach(session, "2\r", kFullBankFile);                // the open dialog's list
+    Reach(session, "\r", "UTILITY MENU");                // the bank is read
     Reach(session, "6\r", "Press RETURN to continue.");  // page 1 of 7 of the view
     measures.push_back(MeasureKeys(session, names[2], {"\r", "\r", "\r"}));
     Expect(session.waitForText("DISPATCH TAC 45"), "the view did not turn its pages");
@@ -183,6 +187,16 @@ void SendKeys(int master, const std::string& keys) {
   }
 }
 
+// VmHWM of a running process, in kilobytes; 0 when it cannot be read.
+long PeakResidentKilobytes(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
 Run StartOnce(const std::string& binary, const std::string& home) {
   Run run;
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=" + home,
@@ -215,17 +229,18 @@ Run StartOnce(const std::string& binary, const std::string& home) {
   }
   SendKeys(master, " ");
   ReadUntilQuiet(master, output, milliseconds(200), lastByte);
+  // The kernel's peak of the program's own memory: exec starts it afresh, where the rusage
+  // of the child would also count the benchmark's pages it shared before exec.
+  run.peakKilobytes = PeakResidentKilobytes(child);
   SendKeys(master, "5\r");
 
   const Clock::time_point deadline = Clock::now() + milliseconds(5000);
   int status = 0;
-  rusage usage{};
   for (;;) {
     ReadUntilQuiet(master, output, milliseconds(20), lastByte);
-    const pid_t ended = ::wait4(child, &status, WNOHANG, &usage);
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == child) {
       run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      run.peakKilobytes = usage.ru_maxrss;
       break;
     }
     if (Clock::now() > deadline) {

@@ -10,8 +10,8 @@ namespace kelvaro::bench {
 
 struct OutputMeasure {
   std::string name;
-  double bytes = 0;  // what the program wrote, per occurrence
-  double least = 0;  // the changed cells' glyphs plus one cursor move per run of them
+  double bytes = 0;   // what the program wrote, per occurrence
+  double least = 0;   // the changed cells' glyphs plus one cursor move per run of them
   std::string error;  // empty when the measure was taken
 };
 
@@ -24,7 +24,7 @@ struct StartupMeasure {
   double fastestMilliseconds = 0;
   double slowestMilliseconds = 0;
   int runs = 0;
-  double peakResidentKilobytes = 0;  // the largest of the runs, from the kernel's account
+  double peakResidentKilobytes = 0;  // the largest of the runs (VmHWM at the main menu)
   std::string error;
 };
 

@@ -18,7 +18,7 @@ namespace kelvaro {
 struct TerminalStyle {
   int foreground = 7;
   int background = 0;
-  bool bold = false;     // a bright foreground where the terminal has only 8 colours
+  bool bold = false;  // a bright foreground where the terminal has only 8 colours
   bool blink = false;
   bool reverse = false;  // a coloured background on a terminal without colours
   bool operator==(const TerminalStyle&) const = default;

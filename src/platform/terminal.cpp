@@ -206,6 +206,53 @@ void BindKeys() {
   ::_exit(128 + SIGHUP);
 }
 
+// The sequences the screen output writes, from the terminal's terminfo entry. colourMode is
+// StyleOf's: 16, 8, or 0 for a terminal without colours.
+TerminalSequences Sequences(int colourMode, int colours,
+                            const std::array<std::uint32_t, 256>& glyphs) {
+  TerminalSequences sequences;
+  const std::string cup = Capability("cup");
+  sequences.moveTo = [cup](int row, int column) { return Parameterised(cup, row - 1, column - 1); };
+  if (colourMode != 0) {
+    const std::string setaf = Capability("setaf");
+    const std::string setab = Capability("setab");
+    // The older capabilities number the colours the other way round (blue 1, red 4).
+    const std::string setf = Capability("setf");
+    const std::string setb = Capability("setb");
+    constexpr std::array kOtherOrder = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int colour = 0; colour < std::min(colours, 16); ++colour) {
+      const int other = kOtherOrder[static_cast<std::size_t>(colour & 7)] | (colour & 8);
+      const auto index = static_cast<std::size_t>(colour);
+      sequences.foreground[index] =
+          !setaf.empty() ? Parameterised(setaf, colour) : Parameterised(setf, other);
+      sequences.background[index] =
+          !setab.empty() ? Parameterised(setab, colour) : Parameterised(setb, other);
+    }
+  }
+  sequences.normal = Capability("sgr0");
+  sequences.bold = Capability("bold");
+  sequences.blink = Capability("blink");
+  sequences.reverse = Capability("rev");
+  sequences.hideCursor = Capability("civis");
+  sequences.showCursor = Capability("cnorm");
+  sequences.strongCursor = Capability("cvvis");
+  // DECSCUSR: 3 a blinking underline, 1 a blinking block, as the PC's cursor blinks.
+  if (const std::string shape = Capability("Ss"); !shape.empty()) {
+    sequences.underlineCursor = Parameterised(shape, 3);
+    sequences.blockCursor = Parameterised(shape, 1);
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto index = static_cast<std::size_t>(byte);
+    const char32_t glyph = glyphs[index];
+    sequences.glyphs[index] = glyph == Cp437ToUnicode(static_cast<std::uint8_t>(byte))
+                                  ? Cp437ToUtf8(std::string(1, static_cast<char>(byte)))
+                                  : std::string(1, static_cast<char>(glyph));
+    sequences.styles[index] = StyleOf(static_cast<Attribute>(byte), colourMode);
+  }
+  sequences.lastCellScrolls = ::tigetflag("am") > 0 && ::tigetflag("xenl") <= 0;
+  return sequences;
+}
+
 }  // namespace
 
 bool LocaleIsUtf8() {
@@ -292,17 +339,7 @@ TerminalPlatform::TerminalPlatform() : drives_(HomeDirectory(), WorkingDirectory
     // Outside the 80x25 screen and behind the size notice the terminal keeps its own colours.
     ::use_default_colors();
     colours_ = COLORS;
-    pairCount_ = COLOR_PAIRS;
-    foregroundColours_ = colours_ >= 16 && pairCount_ > 8 * 16 ? 16 : 8;
-    for (int background = 0; background < 8; ++background) {
-      for (int foreground = 0; foreground < foregroundColours_; ++foreground) {
-        const int pair = 1 + background * foregroundColours_ + foreground;
-        if (pair < pairCount_) {
-          ::init_pair(static_cast<short>(pair), static_cast<short>(foreground),
-                      static_cast<short>(background));
-        }
-      }
-    }
+    foregroundColours_ = colours_ >= 16 ? 16 : 8;
   }
 
   const bool mouse = ::mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED |
@@ -310,7 +347,6 @@ TerminalPlatform::TerminalPlatform() : drives_(HomeDirectory(), WorkingDirectory
                                  nullptr) != 0;
   ::mouseinterval(0);  // presses and releases as they come, no click detection
   hasMouse_ = mouse;
-  hasCursorStyle_ = !Capability("Ss").empty();
 
   for (int byte = 0; byte < 256; ++byte) {
     char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
@@ -319,9 +355,9 @@ TerminalPlatform::TerminalPlatform() : drives_(HomeDirectory(), WorkingDirectory
     glyphs_[static_cast<std::size_t>(byte)] = glyph;
   }
 
+  output_ = ScreenOutput(Sequences(colours_ >= 8 ? foregroundColours_ : 0, colours_, glyphs_));
   ::curs_set(0);
-  cursorVisibility_ = 0;
-  handleResize();
+  syncTerminal();
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -333,6 +369,9 @@ void TerminalPlatform::restore() {
   if (!active_) return;
   active_ = false;
   gTerminalTaken = 0;
+  // Curses does not know the colours the screen output left set.
+  const std::string normal = Capability("sgr0");
+  WriteAll(STDOUT_FILENO, normal.data(), normal.size());
   ::endwin();
   if (cursorStyled_) {
     const std::string reset = Capability("Se");
@@ -359,80 +398,16 @@ void TerminalPlatform::writeToShell(const std::string& text, int cgaColour) {
   std::fflush(stdout);
 }
 
-short TerminalPlatform::pairOf(int foreground, int background) const {
-  int pair = 1 + background * foregroundColours_ + foreground;
-  // A terminal with too few pairs for every combination shows the missing ones as light
-  // grey or black text on the right background.
-  if (pair >= pairCount_) pair = 1 + background * foregroundColours_ + (background == 0 ? 7 : 0);
-  if (pair >= pairCount_) pair = 0;
-  return static_cast<short>(pair);
-}
-
 void TerminalPlatform::present() {
   if (!active_) return;
   if (tooSmall_) {
     showSizeNotice();
     return;
   }
-  if (!shownValid_) ::werase(stdscr);
-  const int colourMode = colours_ >= 8 ? foregroundColours_ : 0;
-  const VideoMemory& screen = video();
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = screen.at(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
-      if (shownValid_ && shown == cell) continue;
-      shown = cell;
-      const TerminalStyle style = StyleOf(cell.attribute, colourMode);
-      attr_t attributes = A_NORMAL;
-      if (style.bold) attributes |= A_BOLD;
-      if (style.blink) attributes |= A_BLINK;
-      if (style.reverse) attributes |= A_REVERSE;
-      const short pair = colourMode != 0 ? pairOf(style.foreground, style.background) : 0;
-      const wchar_t text[2] = {static_cast<wchar_t>(glyphs_[cell.character]), L'\0'};
-      cchar_t shape;
-      ::setcchar(&shape, text, attributes, pair, nullptr);
-      ::mvwadd_wchnstr(stdscr, row - 1, column - 1, &shape, 1);
-    }
-  }
-  shownValid_ = true;
+  const std::string bytes = output_.update(video());
+  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
   noticeShown_ = false;
-  setCursor();
-  ::wnoutrefresh(stdscr);
-  ::doupdate();
-  setCursorShape();
-}
-
-void TerminalPlatform::setCursor() {
-  const VideoMemory& screen = video();
-  const CursorShape shape = screen.cursorShape;
-  int visibility = 0;
-  if (shape != CursorShape::Hidden) {
-    // With a terminal that sets the shape itself, the cursor is simply shown and shaped
-    // after the refresh; otherwise its very-visible form stands for the block.
-    visibility = hasCursorStyle_ || shape == CursorShape::Underline ? 1 : 2;
-  }
-  if (visibility != cursorVisibility_) {
-    if (::curs_set(visibility) == ERR && visibility == 2) ::curs_set(1);
-    cursorVisibility_ = visibility;
-  }
-  if (visibility != 0) {
-    const int row = std::clamp(screen.cursorRow, 1, kScreenRows);
-    const int column = std::clamp(screen.cursorColumn, 1, kScreenColumns);
-    ::wmove(stdscr, row - 1, column - 1);
-  }
-}
-
-void TerminalPlatform::setCursorShape() {
-  const CursorShape shape = video().cursorShape;
-  if (!hasCursorStyle_ || shape == CursorShape::Hidden || shape == cursorStyle_) return;
-  // DECSCUSR: 3 a blinking underline, 1 a blinking block, as the PC's cursor blinks. It is
-  // written once curses has sent all it had, so it never lands inside another sequence.
-  const std::string sequence =
-      Parameterised(Capability("Ss"), shape == CursorShape::Underline ? 3 : 1);
-  WriteAll(STDOUT_FILENO, sequence.data(), sequence.size());
-  cursorStyle_ = shape;
-  if (!cursorStyled_) {
+  if (output_.cursorStyled() && !cursorStyled_) {
     cursorStyled_ = true;
     PrepareRestoreBytes(hasMouse_, true, LINES);
   }
@@ -443,25 +418,34 @@ void TerminalPlatform::showSizeNotice() {
   ::werase(stdscr);
   ::wattrset(stdscr, A_NORMAL);
   ::mvwaddnstr(stdscr, 0, 0, kSizeNotice, std::max(COLS, 1));
-  if (cursorVisibility_ != 0) {
-    ::curs_set(0);
-    cursorVisibility_ = 0;
-  }
+  const std::string hide = output_.hideCursor();
+  WriteAll(STDOUT_FILENO, hide.data(), hide.size());
   ::wnoutrefresh(stdscr);
   ::doupdate();
   noticeShown_ = true;
 }
 
-void TerminalPlatform::handleResize() {
+void TerminalPlatform::syncTerminal() {
   int lines = 0;
   int columns = 0;
   getmaxyx(stdscr, lines, columns);
   tooSmall_ = lines < kScreenRows || columns < kScreenColumns;
-  shownValid_ = false;
   noticeShown_ = false;
-  // The terminal may have reflowed or cleared what it showed: draw all of it again.
+  // The terminal may have reflowed or cleared what it showed. Curses clears it in the
+  // terminal's own colours and is left with nothing of its own to draw, so it never writes
+  // over the screen; the screen output then draws all of it again.
+  const std::string normal = Capability("sgr0");
+  WriteAll(STDOUT_FILENO, normal.data(), normal.size());
+  ::werase(stdscr);
   ::clearok(curscr, TRUE);
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+  output_.forget();
   PrepareRestoreBytes(hasMouse_, cursorStyled_, lines);
+}
+
+void TerminalPlatform::handleResize() {
+  syncTerminal();
   present();
 }
 

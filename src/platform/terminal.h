@@ -14,6 +14,7 @@
 #include "platform/drives.h"
 #include "platform/interface.h"
 #include "platform/keys.h"
+#include "platform/screen_output.h"
 
 namespace kelvaro {
 
@@ -21,17 +22,6 @@ namespace kelvaro {
 bool LocaleIsUtf8();
 // The character set the locale names ("ANSI_X3.4-1968"), for the message that refuses it.
 std::string LocaleCodeset();
-
-// How one screen attribute shows on a terminal with the given number of colours: curses
-// colour numbers for foreground and background, and the video attributes that go with them.
-struct TerminalStyle {
-  int foreground = 7;
-  int background = 0;
-  bool bold = false;  // a bright foreground where the terminal has only 8 colours
-  bool blink = false;
-  bool reverse = false;  // a coloured background on a terminal without colours
-  bool operator==(const TerminalStyle&) const = default;
-};
 
 // The curses colour number of a CGA colour 0-15 (blue and red, cyan and brown swap places).
 int CursesColourOf(int cgaColour);
@@ -79,30 +69,24 @@ class TerminalPlatform : public Platform {
   void takeKey(int cursesKey);
   void takeCharacter(char32_t character);
   void takeMouse();
+  // Curses clears the terminal and the screen is drawn anew on the next present().
+  void syncTerminal();
   void handleResize();
   bool checkSize();
   void showSizeNotice();
-  void setCursor();
-  void setCursorShape();
-  short pairOf(int foreground, int background) const;
 
   Drives drives_;
   void* screen_ = nullptr;  // the curses SCREEN
   std::deque<InputEvent> pending_;
   MouseTracker mouse_;
-  std::array<Cell, kScreenRows * kScreenColumns> shown_{};
-  bool shownValid_ = false;  // false: the next present() draws every cell
+  ScreenOutput output_;  // writes the cells that changed, without curses
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   bool active_ = false;
   int colours_ = 0;
-  int foregroundColours_ = 8;  // colours a pair's foreground takes: 16, or 8 with bold
-  int pairCount_ = 0;
+  int foregroundColours_ = 8;  // colours a foreground takes: 16, or 8 with bold
   bool hasMouse_ = false;
-  bool hasCursorStyle_ = false;  // the terminal sets the cursor's shape (DECSCUSR)
-  bool cursorStyled_ = false;    // the shape was changed and is reset on leaving
-  int cursorVisibility_ = -1;
-  CursorShape cursorStyle_ = CursorShape::Hidden;
+  bool cursorStyled_ = false;                // the shape was changed and is reset on leaving
   std::array<std::uint32_t, 256> glyphs_{};  // what each code page 437 byte shows as
 };
 

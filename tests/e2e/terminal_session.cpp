@@ -58,8 +58,9 @@ TerminalSession::TerminalSession(SessionOptions options)
   std::string pattern = (std::filesystem::temp_directory_path() / "kelvaro-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
-  home_ = root_ + "/home";
-  workingDirectory_ = home_ + "/scanner";
+  home_ = options.home.empty() ? root_ + "/home" : options.home;
+  workingDirectory_ =
+      options.workingDirectory.empty() ? home_ + "/scanner" : options.workingDirectory;
   std::filesystem::create_directories(workingDirectory_);
 
   std::vector<std::string> environment = {

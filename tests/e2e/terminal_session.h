@@ -22,6 +22,11 @@ struct SessionOptions {
   std::string lang = "C.UTF-8";
   std::vector<std::string> environment;  // further NAME=value entries
   std::string binary = KELVARO_BINARY;
+  // The program's HOME and the directory it starts in; empty: fresh directories of the
+  // session's own (HOME/scanner as the working directory), removed when it ends. Given
+  // directories belong to the test, which removes them.
+  std::string home;
+  std::string workingDirectory;
 };
 
 // One screen cell as the terminal shows it.

@@ -32,7 +32,9 @@ void Check(bool condition, const char* what, long a = 0, long b = 0) {
 
 // A value as it comes back from a file: written with the writer's 7 significant digits and
 // read again.
-float AsFiled(float value) { return ToSingle(NumericValue(RealText(value))); }
+float AsFiled(float value) {
+  return ToSingle(NumericValue(RealText(value)));
+}
 
 std::string WithoutQuotes(std::string text) {
   for (char& c : text) {
@@ -81,8 +83,8 @@ void ExpectedAfterSaving(const BankRecord& bank, const BankRow& row, BankRecord&
       out.channelNumber = ToInt16(RoundHalfEven(NumericValue(RealText(ToSingle(channel)))));
       continue;
     }
-    out.channelNumber = bank.firstChannel >= 100.0f ? ToInt16(RoundHalfEven(channel))
-                                                    : record.channelNumber;
+    out.channelNumber =
+        bank.firstChannel >= 100.0f ? ToInt16(RoundHalfEven(channel)) : record.channelNumber;
     out.frequency = AsFiled(record.frequency);
     out.mode = WithoutQuotes(record.mode);
     out.location = WithoutQuotes(record.location);
@@ -115,8 +117,8 @@ void CheckRoundTrip(const BankRecord& bank, const BankRow& row) {
   BankRow& expectedRow = ScratchRow(3);
   ExpectedAfterSaving(bank, row, expected, expectedRow);
   Check(again.description == expected.description, "description changed by saving");
-  Check(again.bankNumber == expected.bankNumber, "bank number changed by saving",
-        again.bankNumber, expected.bankNumber);
+  Check(again.bankNumber == expected.bankNumber, "bank number changed by saving", again.bankNumber,
+        expected.bankNumber);
   Check(again.channelCount == expected.channelCount, "channel count changed by saving",
         again.channelCount, expected.channelCount);
   Check(again.firstChannel == expected.firstChannel, "first channel changed by saving");

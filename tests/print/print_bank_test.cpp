@@ -54,7 +54,7 @@ TEST_F(PrintBankTest, ReportRunPrintsOneJobUnderTheNotice) {
   EXPECT_EQ(notice.rowText(13).substr(46, 11), "PLEASE WAIT");
   EXPECT_EQ(notice.at(13, 47).attribute, 254);
   EXPECT_EQ(notice.at(1, 1).attribute, 16);
-  EXPECT_EQ(Text(3, 36, 7), "KELVARO");  // the background again afterwards
+  EXPECT_EQ(Text(3, 36, 7), "KELVARO");      // the background again afterwards
   EXPECT_EQ(kit::State().table[16].top, 0);  // the notice's window is released
 }
 

@@ -7,6 +7,7 @@
 // A long run: KELVARO_MONKEY_KEYS=<keys> KELVARO_MONKEY_SEED=<seed> with the filter
 // MonkeyTest.LongRun (make monkey-long runs several of them side by side).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 
 #include "app/program.h"
 #include "bank/bank.h"
+#include "platform/cp437.h"
 #include "platform/scripted.h"
 #include "robustness/robustness_support.h"
 #include "support/temp_dir.h"
@@ -51,12 +53,17 @@ std::uint64_t SplitMix(std::uint64_t value) {
 }
 
 // Which screens a session reached, told by a text each of them shows.
-constexpr std::array<const char*, 14> kScreenMarks = {
+constexpr std::array<const char*, 18> kScreenMarks = {
     "MAIN MENU",
     "KELVARO (tm)",
     "< BANK DESCRIPTION INFORMATION >",
     "BANK NUMBER CANNOT EXCEED",
     "MAXIMUM NUMBER OF CHANNELS AVAILABLE",
+    "YOU MUST ENTER ALL DATA",
+    "that is not in this bank.",
+    "LOCATION            DESCRIPTION",  // the channel list of changing, inserting, deleting
+    " CHN \xb3"
+    "FREQUENCY",  // the on-screen view
     "UTILITY MENU",
     "ENTER FILENAME TO SAVE DATABASE AS:",
     "---- SELECT THE FILE TO OPEN ----",
@@ -73,8 +80,7 @@ constexpr std::array<const char*, 14> kScreenMarks = {
 // printer fail now and then.
 class MonkeyPlatform : public ScriptedPlatform {
  public:
-  MonkeyPlatform(const std::string& home, const std::string& workingDirectory,
-                 std::uint64_t seed)
+  MonkeyPlatform(const std::string& home, const std::string& workingDirectory, std::uint64_t seed)
       : ScriptedPlatform(home, workingDirectory),
         sandbox_(std::filesystem::weakly_canonical(home).string()),
         faults_(seed) {}
@@ -97,6 +103,7 @@ class MonkeyPlatform : public ScriptedPlatform {
   }
   void pause(int milliseconds) override {
     Idle();
+    NoteScreen();  // messages stand only while the program pauses
     ScriptedPlatform::pause(milliseconds);
   }
   std::int64_t nowMilliseconds() override {
@@ -125,7 +132,7 @@ class MonkeyPlatform : public ScriptedPlatform {
     ++saves;
   }
   void print(const std::string& stream) override {
-    MaybeFail(6, {24, 25});
+    MaybeFail(4, {24, 25});
     ScriptedPlatform::print(stream);
     printJobs.clear();  // only that it came matters; a long run keeps no streams
     screensAtPrint.clear();
@@ -137,7 +144,8 @@ class MonkeyPlatform : public ScriptedPlatform {
   int prints = 0;
   int injectedFaults = 0;
   int writesOutsideRefused = 0;
-  std::array<std::uint64_t, kScreenMarks.size()> screensSeen{};  // keys read on each screen
+  // Keys read (and pauses) on each screen.
+  std::array<std::uint64_t, kScreenMarks.size()> screensSeen{};
 
  private:
   void Idle() {
@@ -185,21 +193,28 @@ class KeyStream {
     int weight;
     KeyCode code;  // 0: a group drawn below
   };
-  static constexpr KeyCode kDigit = -1, kUpper = -2, kLower = -3, kPunctuation = -4,
-                           kAnyByte = -5, kMouse = -6, kBurst = -7;
+  static constexpr KeyCode kDigit = -1, kUpper = -2, kLower = -3, kPunctuation = -4, kAnyByte = -5,
+                           kMouse = -6, kBurst = -7;
 
   static constexpr std::array<Weighted, 29> kTable = {{
-      {120, kDigit},        {40, kUpper},          {12, kLower},         {10, 'Y'},
-      {10, 'N'},            {6, 'C'},              {6, 'R'},             {60, key::kEnter},
-      {22, key::kEscape},   {40, key::kPageDown},  {12, key::kF1},       {12, key::kF10},
-      {8, key::kUp},        {10, key::kDown},      {6, key::kLeft},      {6, key::kRight},
-      {12, key::kTab},      {3, key::kShiftTab},   {12, ' '},            {12, key::kBackspace},
-      {3, key::kHome},      {3, key::kEnd},        {3, key::kPageUp},    {2, key::kInsert},
-      {3, key::kDelete},    {8, kPunctuation},     {3, kAnyByte},        {2, kMouse},
+      {120, kDigit},      {40, kUpper},
+      {12, kLower},       {10, 'Y'},
+      {10, 'N'},          {6, 'C'},
+      {6, 'R'},           {60, key::kEnter},
+      {22, key::kEscape}, {40, key::kPageDown},
+      {12, key::kF1},     {12, key::kF10},
+      {8, key::kUp},      {10, key::kDown},
+      {6, key::kLeft},    {6, key::kRight},
+      {12, key::kTab},    {3, key::kShiftTab},
+      {12, ' '},          {12, key::kBackspace},
+      {3, key::kHome},    {3, key::kEnd},
+      {3, key::kPageUp},  {2, key::kInsert},
+      {3, key::kDelete},  {8, kPunctuation},
+      {3, kAnyByte},      {2, kMouse},
       {24, kBurst},
   }};
-  static constexpr std::array<KeyCode, 5> kRareKeys = {key::kCtrlHome, key::kCtrlEnd,
-                                                       key::kF2, key::kF5, key::kF9};
+  static constexpr std::array<KeyCode, 5> kRareKeys = {key::kCtrlHome, key::kCtrlEnd, key::kF2,
+                                                       key::kF5, key::kF9};
 
   unsigned Below(unsigned limit) { return static_cast<unsigned>(random_() % limit); }
 
@@ -287,10 +302,20 @@ class KeyStream {
         return;
       }
       case 7: {  // a path for the open dialog
-        static constexpr const char* kPaths[] = {"SUB\\", "C:\\",    "..\\",  "NOSUCH\\",
-                                                 "C:\\SCANNER\\SUB", "Q:\\", "C:\\NOSUCH\\X",
-                                                 "SCANNER",  ".\\",    "EMPTY", "Z:\\",  "..\\EMPTY",
-                                                 "C:\\SCANNER\\EMPTY\\"};
+        static constexpr const char* kPaths[] = {"SUB\\",
+                                                 "C:\\",
+                                                 "..\\",
+                                                 "NOSUCH\\",
+                                                 "C:\\SCANNER\\SUB",
+                                                 "Q:\\",
+                                                 "C:\\NOSUCH\\X",
+                                                 "SCANNER",
+                                                 ".\\",
+                                                 "EMPTY",
+                                                 "Z:\\",
+                                                 "..\\EMPTY",
+                                                 "C:\\SCANNER\\EMPTY\\",
+                                                 "MANY"};
         Text(events, kPaths[Below(sizeof kPaths / sizeof kPaths[0])]);
         return;
       }
@@ -326,19 +351,42 @@ class KeyStream {
 };
 
 // A home with a bank file, the working directory below it with the sample banks, a refused
-// file, a directory with one more bank and one with none. Some sessions start in the
-// directory without banks instead.
+// file, a directory with one more bank and one with none, and more. Some sessions start in
+// the directory without banks, or in one whose path is too long for the path line.
+enum class Start { Banks, NoBanks, LongPath };
+
 class Sandbox {
  public:
-  explicit Sandbox(bool startWithoutBanks = false) {
+  explicit Sandbox(Start start = Start::Banks) {
     home_ = directory_.path();
     working_ = home_ + "/scanner";
-    start_ = startWithoutBanks ? working_ + "/empty" : working_;
+    const std::string deep = working_ + "/deep1234/deep5678/deeper12/deepest1";
+    start_ = start == Start::NoBanks    ? working_ + "/empty"
+             : start == Start::LongPath ? deep
+                                        : working_;
     std::filesystem::create_directories(working_ + "/sub");
     std::filesystem::create_directories(working_ + "/empty");
-    for (const SampleBank& bank : SampleBanks()) WriteSampleBank(working_, bank);
-    WriteSampleBank(home_, SampleBanks()[2]);
-    WriteSampleBank(working_ + "/sub", SampleBanks()[0]);
+    std::filesystem::create_directories(working_ + "/many");
+    std::filesystem::create_directories(deep);
+    // The banks' bytes are made once: every session starts from the same files.
+    static const std::vector<std::pair<std::string, std::string>> kBanks = [] {
+      std::vector<std::pair<std::string, std::string>> banks;
+      for (const SampleBank& bank : SampleBanks()) banks.emplace_back(bank.fileName, BytesOf(bank));
+      return banks;
+    }();
+    for (const auto& [name, bytes] : kBanks) WriteBytes(working_ + "/" + name, bytes);
+    WriteBytes(home_ + "/" + kBanks[2].first, kBanks[2].second);
+    WriteBytes(working_ + "/sub/" + kBanks[0].first, kBanks[0].second);
+    WriteBytes(deep + "/" + kBanks[3].first, kBanks[3].second);
+    // A long list, a path too long for the path line, and entries with a bank file's name
+    // that are no bank files: a directory, a pipe, a link to nothing.
+    for (std::size_t i = 0; i < 40; ++i) {
+      const auto& [name, bytes] = kBanks[i % kBanks.size()];
+      WriteBytes(working_ + "/many/M" + std::to_string(i) + name.substr(name.find('.')), bytes);
+    }
+    std::filesystem::create_directories(working_ + "/DIR.#3");
+    ::mkfifo((working_ + "/PIPE.#3").c_str(), 0644);
+    std::filesystem::create_symlink(working_ + "/nothing-here", working_ + "/GONE.#3");
     refused_["BROKEN.#4"] = "4,\"CUT SHORT\"\r\n3,1\r\n1\r\n154.1";
     refused_["HUGE.#7"] = "7,\"TOO MANY\"\r\n500,1\r\n\x1a";
     for (const auto& [name, bytes] : refused_) WriteBytes(working_ + "/" + name, bytes);
@@ -350,13 +398,16 @@ class Sandbox {
 
   std::vector<std::string> Problems() const {
     std::vector<std::string> problems;
-    for (const std::string& directory : {home_, working_, working_ + "/sub", working_ + "/empty"}) {
+    for (const std::string& directory :
+         {home_, working_, working_ + "/sub", working_ + "/empty", working_ + "/many",
+          working_ + "/deep1234/deep5678/deeper12/deepest1"}) {
       for (std::string& problem : UnreadableBankFiles(directory, refused_)) {
         problems.push_back(std::move(problem));
       }
     }
     return problems;
   }
+
  private:
   testing::TempDir directory_;
   std::string home_;
@@ -372,7 +423,8 @@ std::vector<std::string> BankTableProblems() {
   for (int bank = 0; bank < kBankCount; ++bank) {
     if (bank == CurrentBank().bankNumber) continue;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-      if (!(Banks().rows[static_cast<std::size_t>(bank)][static_cast<std::size_t>(slot)] == empty)) {
+      if (!(Banks().rows[static_cast<std::size_t>(bank)][static_cast<std::size_t>(slot)] ==
+            empty)) {
         problems.push_back("row " + std::to_string(bank) + " slot " + std::to_string(slot) +
                            " holds data while bank " + std::to_string(CurrentBank().bankNumber) +
                            " is current");
@@ -394,13 +446,15 @@ struct Totals {
 };
 
 // The keys of a session: a few hundred to a few thousand, so a failing one replays quickly.
-std::size_t SessionLength(std::uint64_t seed) { return 200 + SplitMix(seed ^ 0x5A5A) % 4800; }
+std::size_t SessionLength(std::uint64_t seed) {
+  return 200 + SplitMix(seed ^ 0x5A5A) % 4800;
+}
 
 // One run of the program on the session's keys in a fresh sandbox, so the seed alone replays
 // it; false (with the failure reported) when it ended badly.
 bool RunSession(std::uint64_t seed, Totals& totals) {
   gSessionSeed = seed;
-  Sandbox sandbox(SplitMix(seed ^ 0xE3) % 3 == 0);
+  Sandbox sandbox(static_cast<Start>(SplitMix(seed ^ 0xE3) % 4 % 3));
   KeyStream stream(seed);
   const std::vector<InputEvent> keys = stream.Take(SessionLength(seed));
   MonkeyPlatform platform(sandbox.home(), sandbox.start(), SplitMix(seed));
@@ -444,10 +498,10 @@ bool RunSession(std::uint64_t seed, Totals& totals) {
   }
 
   if (problems.empty()) return true;
-  const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(platform.keysRead),
-                                                 keys.size());
-  std::string report = "monkey session failed; replay with KELVARO_MONKEY_REPLAY=" +
-                       std::to_string(seed) + "\n";
+  const std::size_t used =
+      std::min<std::size_t>(static_cast<std::size_t>(platform.keysRead), keys.size());
+  std::string report =
+      "monkey session failed; replay with KELVARO_MONKEY_REPLAY=" + std::to_string(seed) + "\n";
   for (const std::string& problem : problems) report += "  " + problem + "\n";
   report += "  keys read: " + std::to_string(used) + " of " + std::to_string(keys.size()) + "\n";
   report += "  keys: " +
@@ -512,7 +566,7 @@ std::string Summary(const Totals& totals) {
                      std::to_string(totals.injectedFaults) + " injected faults, " +
                      std::to_string(totals.exits) + " exits\n";
   for (const auto& [screen, keys] : totals.screens) {
-    text += "  " + std::to_string(keys) + " keys read on \"" + screen + "\"\n";
+    text += "  " + std::to_string(keys) + " keys read on \"" + Cp437ToUtf8(screen) + "\"\n";
   }
   return text;
 }
@@ -537,8 +591,7 @@ TEST_P(MonkeyTest, RandomKeysNeverFaultCrashHangOrSpoilAFile) {
   EXPECT_GT(totals.screens["---- SELECT THE FILE TO OPEN ----"], 0u) << Summary(totals);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest,
-                         ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
 
 // Across the seeds the deep screens are all reached: saving, printing, the fault messages.
 TEST(MonkeyCoverageTest, TheKeysReachEveryScreen) {
@@ -558,9 +611,9 @@ TEST(MonkeyLongTest, LongRun) {
   const std::uint64_t seed = EnvironmentNumber("KELVARO_MONKEY_SEED", 1);
   const auto start = std::chrono::steady_clock::now();
   Totals totals = RunMonkey(seed, keys);
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+          .count();
   std::printf("monkey base seed %llu, %lld s: %s", static_cast<unsigned long long>(seed),
               static_cast<long long>(seconds), Summary(totals).c_str());
 }

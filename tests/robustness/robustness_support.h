@@ -90,7 +90,9 @@ inline std::vector<SampleBank> SampleBanks() {
   return banks;
 }
 
-inline std::string BytesOf(SampleBank bank) { return WriteBankFile(bank.header, bank.row); }
+inline std::string BytesOf(SampleBank bank) {
+  return WriteBankFile(bank.header, bank.row);
+}
 
 inline void WriteSampleBank(const std::string& directory, const SampleBank& bank) {
   WriteBytes(directory + "/" + bank.fileName, BytesOf(bank));
@@ -138,8 +140,8 @@ inline std::vector<std::string> UnreadableBankFiles(
     try {
       ParseBankFile(bytes, header, row);
     } catch (const Fault& fault) {
-      problems.push_back(path + ": fault " + std::to_string(fault.number) + " (" +
-                         fault.what() + ")");
+      problems.push_back(path + ": fault " + std::to_string(fault.number) + " (" + fault.what() +
+                         ")");
     }
   }
   return problems;
@@ -152,16 +154,20 @@ inline std::string KeyName(KeyCode code) {
     const char* name;
   };
   static constexpr Named kNames[] = {
-      {key::kBackspace, "<Bksp>"}, {key::kTab, "<Tab>"},       {key::kEnter, "<Enter>"},
-      {key::kEscape, "<Esc>"},     {key::kF1, "<F1>"},         {key::kF2, "<F2>"},
-      {key::kF3, "<F3>"},          {key::kF4, "<F4>"},         {key::kF5, "<F5>"},
-      {key::kF6, "<F6>"},          {key::kF7, "<F7>"},         {key::kF8, "<F8>"},
-      {key::kF9, "<F9>"},          {key::kF10, "<F10>"},       {key::kHome, "<Home>"},
-      {key::kUp, "<Up>"},          {key::kPageUp, "<PgUp>"},   {key::kLeft, "<Left>"},
-      {key::kRight, "<Right>"},    {key::kEnd, "<End>"},       {key::kDown, "<Down>"},
-      {key::kPageDown, "<PgDn>"},  {key::kInsert, "<Ins>"},    {key::kDelete, "<Del>"},
-      {key::kCtrlEnd, "<C-End>"},  {key::kCtrlHome, "<C-Home>"}, {key::kShiftTab, "<S-Tab>"},
-      {' ', "<Space>"},
+      {key::kBackspace, "<Bksp>"}, {key::kTab, "<Tab>"},
+      {key::kEnter, "<Enter>"},    {key::kEscape, "<Esc>"},
+      {key::kF1, "<F1>"},          {key::kF2, "<F2>"},
+      {key::kF3, "<F3>"},          {key::kF4, "<F4>"},
+      {key::kF5, "<F5>"},          {key::kF6, "<F6>"},
+      {key::kF7, "<F7>"},          {key::kF8, "<F8>"},
+      {key::kF9, "<F9>"},          {key::kF10, "<F10>"},
+      {key::kHome, "<Home>"},      {key::kUp, "<Up>"},
+      {key::kPageUp, "<PgUp>"},    {key::kLeft, "<Left>"},
+      {key::kRight, "<Right>"},    {key::kEnd, "<End>"},
+      {key::kDown, "<Down>"},      {key::kPageDown, "<PgDn>"},
+      {key::kInsert, "<Ins>"},     {key::kDelete, "<Del>"},
+      {key::kCtrlEnd, "<C-End>"},  {key::kCtrlHome, "<C-Home>"},
+      {key::kShiftTab, "<S-Tab>"}, {' ', "<Space>"},
   };
   for (const Named& named : kNames) {
     if (named.code == code) return named.name;
