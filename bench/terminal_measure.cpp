@@ -1,6 +1,5 @@
 #include "terminal_measure.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 
 #include "e2e/terminal_session.h"
 #include "fixtures.h"

@@ -230,7 +230,10 @@ void ParseBankFile(std::string_view bytes, BankRecord& bank, BankRow& row) {
   header.description = std::move(description);
   header.bankNumber = static_cast<std::int16_t>(bankNumber);
   header.channelCount = static_cast<std::int16_t>(channelCount);
-  header.firstChannel = ToSingle(firstChannel);
+  // The first channel is kept as the file will write it again (seven digits): a value
+  // with more digits would otherwise give another slot base, or other channel numbers,
+  // once the bank is saved and read back.
+  header.firstChannel = ToSingle(NumericValue(RealText(ToSingle(firstChannel))));
   header.slotBase = SlotBaseOf(header.firstChannel);
 
   BankRow channels;

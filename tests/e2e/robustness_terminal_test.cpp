@@ -339,16 +339,14 @@ TEST_P(RobustnessTerminalMonkey, RandomBytesNeitherCrashNorFault) {
       }
     }
     session.settle(milliseconds(100));
-    if (session.running()) {
-      session.signal(SIGTERM);
-      const std::optional<int> status = session.waitExit();
-      ASSERT_TRUE(status.has_value()) << session.screenDump();
-      EXPECT_EQ(*status, 128 + SIGTERM) << session.screenDump();
-    } else {
-      // Leaving by itself, it can only have been the menu's exit.
-      EXPECT_EQ(session.waitExit(), 0) << "chunk " << chunk << "\n" << session.screenDump();
-      EXPECT_NE(session.output().find("Thank you for using KELVARO"), std::string::npos);
-    }
+    if (session.running()) session.signal(SIGTERM);
+    const std::optional<int> status = session.waitExit();
+    ASSERT_TRUE(status.has_value()) << session.screenDump();
+    // Either the signal ended it, or it left by the menu's exit (perhaps just before the signal
+    // came): nothing else may end it.
+    const bool exited = session.output().find("Thank you for using KELVARO") != std::string::npos;
+    EXPECT_EQ(*status, exited ? 0 : 128 + SIGTERM) << "chunk " << chunk << "\n"
+                                                   << session.screenDump();
     EXPECT_TRUE(LeftAfterLastScreen(session.output()));
     EXPECT_TRUE(session.terminalInCookedMode());
     EXPECT_TRUE(robustness::UnreadableBankFiles(session.workingDirectory()).empty());

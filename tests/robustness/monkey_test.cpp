@@ -3,9 +3,9 @@
 // end in a kit fault, a crash, a hang or a bank file that no longer reads.
 //
 // Each session is one run of the program on a fresh key stream; its seed alone replays it:
-//   KELVARO_MONKEY_REPLAY=<seed> kelvaro_tests --gtest_filter=MonkeyTest.Replay
+//   KELVARO_MONKEY_REPLAY=<seed> kelvaro_tests --gtest_filter=MonkeyLongTest.Replay
 // A long run: KELVARO_MONKEY_KEYS=<keys> KELVARO_MONKEY_SEED=<seed> with the filter
-// MonkeyTest.LongRun (make monkey-long runs several of them side by side).
+// MonkeyLongTest.LongRun (make monkey-long runs several of them side by side).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -42,7 +42,7 @@ struct MonkeyHang {};
 
 std::atomic<std::uint64_t> gKeysRead{0};
 
-// The seed and the keys of the session in progress, for the watchdog's last words.
+// The seed of the session in progress, for the watchdog's last words.
 std::uint64_t gSessionSeed = 0;
 
 std::uint64_t SplitMix(std::uint64_t value) {
@@ -53,7 +53,7 @@ std::uint64_t SplitMix(std::uint64_t value) {
 }
 
 // Which screens a session reached, told by a text each of them shows.
-constexpr std::array<const char*, 18> kScreenMarks = {
+constexpr std::array<const char*, 17> kScreenMarks = {
     "MAIN MENU",
     "KELVARO (tm)",
     "< BANK DESCRIPTION INFORMATION >",
@@ -72,7 +72,6 @@ constexpr std::array<const char*, 18> kScreenMarks = {
     "Number of channels per card:",
     "DISK ERROR:",
     "PRINTER NOT RESPONDING",
-    "DESCRIPTION: ",
 };
 
 // The test platform in a sandbox: a save that would land outside the test's directory is
@@ -191,7 +190,7 @@ class KeyStream {
  private:
   struct Weighted {
     int weight;
-    KeyCode code;  // 0: a group drawn below
+    KeyCode code;  // a key, or a group of keys (the negative codes below)
   };
   static constexpr KeyCode kDigit = -1, kUpper = -2, kLower = -3, kPunctuation = -4, kAnyByte = -5,
                            kMouse = -6, kBurst = -7;
@@ -293,7 +292,12 @@ class KeyStream {
         Text(events, text);
         return;
       }
-      case 5:
+      case 5: {  // the name of something already there: a bank, a pipe, a directory, a link
+        static constexpr const char* kNames[] = {"POLICE", "BIG", "TINY", "FIRE",
+                                                 "PIPE",   "DIR", "GONE", "BROKEN"};
+        Text(events, kNames[Below(sizeof kNames / sizeof kNames[0])]);
+        return;
+      }
       case 6: {  // a word: a description, a file name
         const unsigned length = 1 + Below(12);
         std::string word;

@@ -118,8 +118,8 @@ inline bool IsTemporaryFileName(const std::string& name) {
 }
 
 // Every bank file in the directory must read back; names the ones that do not and every
-// temporary file a save left behind. Files named in `refused` are known to be refused and
-// must only be unchanged.
+// temporary file a save left behind. Files named in `refused` are known to be refused: they
+// may also stand unchanged.
 inline std::vector<std::string> UnreadableBankFiles(
     const std::string& directory, const std::map<std::string, std::string>& refused = {}) {
   std::vector<std::string> problems;
@@ -131,8 +131,8 @@ inline std::vector<std::string> UnreadableBankFiles(
     }
     if (!IsBankFileName(name)) continue;
     const std::string bytes = ReadBytes(path);
-    if (auto known = refused.find(name); known != refused.end()) {
-      if (bytes != known->second) problems.push_back(path + ": a refused file was changed");
+    // A refused file stays as it was, unless a save replaced it with a bank.
+    if (auto known = refused.find(name); known != refused.end() && bytes == known->second) {
       continue;
     }
     BankRecord header;
