@@ -52,6 +52,8 @@ const std::unordered_map<char32_t, std::uint8_t>& ReverseTable() {
   return table;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -69,8 +71,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t byte) {
   return kCp437[byte];

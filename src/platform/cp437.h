@@ -14,5 +14,7 @@ int UnicodeToCp437(char32_t codePoint);
 // Whole texts: code page 437 bytes to UTF-8, and UTF-8 to code page 437 (dropping what it lacks).
 std::string Cp437ToUtf8(const std::string& bytes);
 std::string Utf8ToCp437(const std::string& text);
+// Appends one code point encoded as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace kelvaro
