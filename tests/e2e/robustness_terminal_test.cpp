@@ -284,7 +284,11 @@ TEST(RobustnessTerminalEndToEnd, APrintServerThatIsGoneShowsThePrinterMessage) {
 // the print server is one that is not there.
 class RobustnessTerminalMonkey : public ::testing::TestWithParam<unsigned> {};
 
-// Random chunks of what a terminal sends; Z never comes, and a lower-case z is a Y.
+// Random chunks of what a terminal sends; Z never comes, and a lower-case z is a Y. Nor do
+// the bytes a terminal in its normal mode turns into signals or flow control (Ctrl-C, -\, -Z,
+// -Y, -S, -Q): once the program has left by its exit the terminal is the shell's again, and
+// such a byte typed in that moment would stop the process, not the program. In the program
+// they are plain keys (ControlCInAFieldIsOnlyAKey and the main menu's end-to-end tests).
 std::string RandomChunk(std::mt19937& random) {
   static constexpr const char* kSequences[] = {
       "\033[6~", "\033[5~",  "\033OP",       "\033[21~",  "\033OA",
@@ -313,6 +317,9 @@ std::string RandomChunk(std::mt19937& random) {
   }
   for (char& c : bytes) {
     if (c == 'Z' || c == 'z') c = 'Y';
+    if (c == '\x03' || c == '\x1c' || c == '\x1a' || c == '\x19' || c == '\x13' || c == '\x11') {
+      c = '.';
+    }
   }
   return bytes;
 }
