@@ -34,7 +34,9 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program itself is built, so the first start does not wait for the test suites.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
 	./$(BUILD)/kelvaro
 
 test: build
