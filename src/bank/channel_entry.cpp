@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/screens.h"
+#include "app/window_text.h"
 #include "bank/bank.h"
 #include "bank/edit_channels.h"
 #include "kit/inptwind.h"
@@ -43,14 +44,7 @@ constexpr std::array<int, 6 * kit::kDefinitionSize + 1> kFields = {
 constexpr const char* kTakenChoice = " --";
 constexpr std::size_t kHintWidth = 45;
 
-struct Label {
-  int row;
-  int column;
-  int attribute;
-  const char* text;
-};
-
-constexpr std::array<Label, 8> kFieldLabels = {{
+constexpr std::array<WindowText, 8> kFieldLabels = {{
     {1, 22, 14, "BANK"},
     {1, 32, 14, ":"},
     {2, 12, 14, "MAXIMUM NUMBER OF CHANNELS AVAILABLE IN THIS BANK:  "},
@@ -61,7 +55,7 @@ constexpr std::array<Label, 8> kFieldLabels = {{
     {6, 3, 2, "FREQUENCIES LOCATION OR COVERAGE AREA:"},
 }};
 
-constexpr std::array<Label, 2> kLowerLabels = {{
+constexpr std::array<WindowText, 2> kLowerLabels = {{
     {8, 3, 2, "DESCRIPTION FOR THIS CHANNEL:"},
     {10, 3, 2, "ADDITIONAL INFORMATION:"},
 }};
@@ -69,11 +63,6 @@ constexpr std::array<Label, 2> kLowerLabels = {{
 // The window's interior is 76 columns wide; a description read from a file may be longer
 // than the 27 characters the description screen lets through.
 constexpr std::size_t kDescriptionRoom = 76 - 34 + 1;
-
-void Print(const Label& label) {
-  kit::COLRWIND(label.attribute);
-  kit::PRINTW(label.text, label.row, label.column);
-}
 
 void PrintHint(int field) {
   std::string hint = field == 1 ? "Press F10 for available channel choices." : "";
@@ -127,8 +116,8 @@ void RunChannelChoices(std::array<std::string, 6>& entryTexts, int& field) {
 
 void DrawChannelScreenLabels() {
   const BankRecord& bank = CurrentBank();
-  for (const Label& label : kFieldLabels) Print(label);
-  for (const Label& label : kLowerLabels) Print(label);
+  for (const WindowText& label : kFieldLabels) PrintText(label);
+  for (const WindowText& label : kLowerLabels) PrintText(label);
   kit::COLRWIND(12);
   kit::PRINTW(IntegerText(bank.bankNumber), 1, 26);
   kit::PRINTW(bank.description.substr(0, std::min(kDescriptionRoom, bank.description.size())), 1,

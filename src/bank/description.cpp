@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/screens.h"
+#include "app/window_text.h"
 #include "bank/bank.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
@@ -31,14 +32,7 @@ constexpr std::array<int, 4 * kit::kDefinitionSize + 1> kFields = {
 };
 // clang-format on
 
-struct Label {
-  int row;
-  int column;
-  int attribute;
-  const char* text;
-};
-
-constexpr std::array<Label, 8> kLabels = {{
+constexpr std::array<WindowText, 8> kLabels = {{
     {1, 15, 12, "< BANK DESCRIPTION INFORMATION >"},
     {2, 3, 2, "ENTER THE BANK DESCRIPTION:"},
     {4, 3, 2, "ENTER THE BANK NUMBER:"},
@@ -53,10 +47,7 @@ constexpr int kLowestChannelCount = 1;
 
 void DrawDescriptionScreen() {
   kit::MAKEWIND(kDescriptionWindow, "", 9, 12, 60, 12, 14, 1);
-  for (const Label& label : kLabels) {
-    kit::COLRWIND(label.attribute);
-    kit::PRINTW(label.text, label.row, label.column);
-  }
+  for (const WindowText& label : kLabels) PrintText(label);
 }
 
 void FlashIncompleteMessage() {

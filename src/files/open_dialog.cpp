@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/screens.h"
+#include "app/window_text.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/dialogs.h"
@@ -36,19 +37,15 @@ void Open(const WindowPlace& place) {
                 place.borderCode);
 }
 
-struct DialogText {
-  const char* text;
-  int row, column, attribute;
-};
-constexpr std::array<DialogText, 8> kDialogTexts = {{
-    {" ---- SELECT THE FILE TO OPEN ----", 1, 15, 2},
-    {"Press", 6, 9, 3},
-    {"ENTER", 7, 9, 4},
-    {"to continue", 8, 6, 3},
-    {"Press", 6, 48, 3},
-    {"ESCAPE", 7, 48, 4},
-    {"to edit path", 8, 45, 3},
-    {"Current Path: ", 14, 10, 14},
+constexpr std::array<WindowText, 8> kDialogTexts = {{
+    {1, 15, 2, " ---- SELECT THE FILE TO OPEN ----"},
+    {6, 9, 3, "Press"},
+    {7, 9, 4, "ENTER"},
+    {8, 6, 3, "to continue"},
+    {6, 48, 3, "Press"},
+    {7, 48, 4, "ESCAPE"},
+    {8, 45, 3, "to edit path"},
+    {14, 10, 14, "Current Path: "},
 }};
 
 constexpr int kPathRow = 14;
@@ -86,10 +83,7 @@ void ShowPath() {
 
 void DrawDialog() {
   Open(kDialogPlace);
-  for (const DialogText& text : kDialogTexts) {
-    kit::COLRWIND(text.attribute);
-    kit::PRINTW(text.text, text.row, text.column);
-  }
+  for (const WindowText& text : kDialogTexts) PrintText(text);
   kit::GETPATH(CurrentPath());
   ShowPath();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/screens.h"
+#include "app/window_text.h"
 #include "bank/bank.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
@@ -23,16 +24,14 @@ void CloseWindows(std::initializer_list<int> windows) {
 void ShowOptions(const BankRecord& bank) {
   kit::CLOSWIND(7, 1);
   kit::MAKEWIND(12, "", 9, 10, 62, 11, 3, 11);
-  kit::COLRWIND(1);
-  kit::PRINTW("PRINTING OPTIONS", 1, 23);
-  kit::COLRWIND(14);
-  kit::PRINTW("BANK #", 3, 25);
-  kit::COLRWIND(15);
-  kit::PRINTW(IntegerText(bank.bankNumber), 3, 31);
-  kit::COLRWIND(14);
-  kit::PRINTW("DESCRIPTION:", 4, 15);
-  kit::COLRWIND(15);
-  kit::PRINTW(bank.description.substr(0, kDescriptionRoom), 4, 28);
+  const std::string number = IntegerText(bank.bankNumber);
+  const std::string description = bank.description.substr(0, kDescriptionRoom);
+  const WindowText texts[] = {
+      {1, 23, 1, "PRINTING OPTIONS"},   {3, 25, 14, "BANK #"},
+      {3, 31, 15, number.c_str()},      {4, 15, 14, "DESCRIPTION:"},
+      {4, 28, 15, description.c_str()},
+  };
+  for (const WindowText& text : texts) PrintText(text);
 }
 
 // Asks for the channels per card; 0 when the answer does not start a run.
