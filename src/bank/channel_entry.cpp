@@ -7,6 +7,7 @@
 
 #include "app/screens.h"
 #include "app/window_text.h"
+#include "app/windows.h"
 #include "bank/bank.h"
 #include "bank/edit_channels.h"
 #include "kit/inptwind.h"
@@ -19,10 +20,6 @@ namespace kelvaro {
 namespace {
 
 constexpr int kInputScreen = 2;
-constexpr int kMainMenuWindow = 4;
-constexpr int kDescriptionWindow = 5;
-constexpr int kChannelWindow = 6;
-constexpr int kChoicesWindow = 17;
 constexpr int kMessagePause = 1000;  // milliseconds
 constexpr int kChoicesAttribute = 113;
 
@@ -92,7 +89,7 @@ void RunChannelChoices(std::array<std::string, 6>& entryTexts, int& field) {
   const BankRecord& bank = CurrentBank();
   const int count = std::min<int>(bank.channelCount, kHighestChannelCount);
   if (count < 1) return;  // the scroll menu needs at least one entry
-  kit::MAKEWIND(kChoicesWindow, "", 12, 20, 9, 8, kChoicesAttribute, 1);
+  kit::MAKEWIND(window::kChannelChoices, "", 12, 20, 9, 8, kChoicesAttribute, 1);
   auto& choices = ChannelChoices();
   for (int entry = 1; entry <= count; ++entry) {
     choices[entry] = RealText(ToSingle(static_cast<double>(bank.firstChannel) + entry - 1));
@@ -108,8 +105,8 @@ void RunChannelChoices(std::array<std::string, 6>& entryTexts, int& field) {
     field = 1;
   }
   field = 2;
-  kit::CLOSWIND(kChoicesWindow, 1);
-  kit::ACTVWIND(kChannelWindow);
+  kit::CLOSWIND(window::kChannelChoices, 1);
+  kit::ACTVWIND(window::kChannel);
 }
 
 }  // namespace
@@ -161,7 +158,7 @@ Screen RunChannelEntry() {
   int leavingKey = 0;
   std::string exitText = "0";
 
-  kit::ACTVWIND(kChannelWindow);
+  kit::ACTVWIND(window::kChannel);
   DrawChannelScreenLabels();
   bool refreshHint = true;
   for (;;) {
@@ -192,9 +189,9 @@ Screen RunChannelEntry() {
   const std::string answer =
       kit::GETANS("Do you wish to add another channel to this bank? (Y or N)", "YN", 19, 11, 12, 1);
   if (answer == "Y") return Screen::ChannelEntry;
-  kit::CLOSWIND(kChannelWindow, 0);
-  kit::CLOSWIND(kDescriptionWindow, 0);
-  kit::CLOSWIND(kMainMenuWindow, 0);
+  kit::CLOSWIND(window::kChannel, 0);
+  kit::CLOSWIND(window::kDescription, 0);
+  kit::CLOSWIND(window::kMainMenu, 0);
   return Screen::UtilityMenu;
 }
 

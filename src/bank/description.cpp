@@ -5,6 +5,7 @@
 
 #include "app/screens.h"
 #include "app/window_text.h"
+#include "app/windows.h"
 #include "bank/bank.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
@@ -15,10 +16,6 @@ namespace kelvaro {
 namespace {
 
 constexpr int kInputScreen = 1;
-constexpr int kMainMenuWindow = 4;
-constexpr int kDescriptionWindow = 5;
-constexpr int kChannelWindow = 6;
-constexpr int kLimitWindow = 16;
 constexpr int kMessagePause = 1000;  // milliseconds
 
 // Code, row, column, width, attribute, check value per field; 9999 ends the table.
@@ -46,7 +43,7 @@ constexpr std::array<WindowText, 8> kLabels = {{
 constexpr int kLowestChannelCount = 1;
 
 void DrawDescriptionScreen() {
-  kit::MAKEWIND(kDescriptionWindow, "", 9, 12, 60, 12, 14, 1);
+  kit::MAKEWIND(window::kDescription, "", 9, 12, 60, 12, 14, 1);
   for (const WindowText& label : kLabels) PrintText(label);
 }
 
@@ -72,8 +69,8 @@ void ShowLimitBox() {
   kit::Host().beep();
   // The printing notice uses window 16 too, and a report printed from the main menu leaves it
   // registered. It is not on the screen here, so it is forgotten without its old picture.
-  kit::FREEWIND(kLimitWindow);
-  kit::MAKEWIND(kLimitWindow, "", 12, 15, 54, 6, 79, 1);
+  kit::FREEWIND(window::kLimitBox);
+  kit::MAKEWIND(window::kLimitBox, "", 12, 15, 54, 6, 79, 1);
   kit::COLRWIND(79);
   kit::PRINTW("BANK NUMBER CANNOT EXCEED ", 1, 14);
   kit::COLRWIND(78);
@@ -83,9 +80,9 @@ void ShowLimitBox() {
   kit::COLRWIND(78);
   kit::PRINTW("105", 2, 44);
   kit::GETANS("Press RETURN to continue.", "", 16, 31, 71, 0);
-  kit::CLOSWIND(kLimitWindow, 1);
+  kit::CLOSWIND(window::kLimitBox, 1);
   // Later messages are written into the description window again.
-  kit::ACTVWIND(kDescriptionWindow);
+  kit::ACTVWIND(window::kDescription);
 }
 
 }  // namespace
@@ -103,8 +100,8 @@ Screen RunBankDescription() {
     int leavingKey = 0;
     kit::MULTINPT(kInputScreen, field, exitText, only, leavingKey, entryTexts);
     if (exitText == "ESC") {
-      kit::CLOSWIND(kDescriptionWindow, 1);
-      kit::CLOSWIND(kMainMenuWindow, 1);
+      kit::CLOSWIND(window::kDescription, 1);
+      kit::CLOSWIND(window::kMainMenu, 1);
       return Screen::MainMenu;
     }
     bool complete = true;
@@ -124,7 +121,7 @@ Screen RunBankDescription() {
   }
 
   AcceptBankHeader(entryTexts);
-  kit::MAKEWIND(kChannelWindow, "", 8, 2, 78, 14, 14, 0);
+  kit::MAKEWIND(window::kChannel, "", 8, 2, 78, 14, 14, 0);
   return Screen::ChannelEntry;
 }
 

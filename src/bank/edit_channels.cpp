@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/screens.h"
+#include "app/windows.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/scroll.h"
@@ -18,10 +19,6 @@ namespace kelvaro {
 namespace {
 
 constexpr int kInputScreen = 2;
-constexpr int kChannelWindow = 6;
-constexpr int kListFrameWindow = 13;
-constexpr int kListHeadingWindow = 14;
-constexpr int kListWindow = 15;
 
 // clang-format off
 constexpr std::array<int, 5 * kit::kDefinitionSize + 1> kFields = {
@@ -59,8 +56,8 @@ std::array<std::string, 5> FieldsOfSlot(const ChannelRecord& slot) {
 // with the typed answers once the frequency field holds something.
 void RunEntryScreen(long channelNumber, std::array<std::string, 5>& fields) {
   static const std::array<std::string, 5> kRestricts{};
-  kit::CLOSWIND(kChannelWindow, 1);
-  kit::MAKEWIND(kChannelWindow, "", 8, 2, 78, 14, 14, 0);
+  kit::CLOSWIND(window::kChannel, 1);
+  kit::MAKEWIND(window::kChannel, "", 8, 2, 78, 14, 14, 0);
   kit::SETINPT(kInputScreen, kScreenColumns, "1D", kFields, kRestricts, 31);
   DrawChannelScreenLabels();
   kit::COLRWIND(30);
@@ -177,8 +174,8 @@ Screen EditChannels() {
   if (lastSlot < 1) return Finish();
   const int slotBase = bank.slotBase;
 
-  kit::MAKEWIND(kListFrameWindow, "", 7, 1, 80, 16, 2, 1);
-  kit::MAKEWIND(kListHeadingWindow, "", 9, 7, 70, 12, 16, 1);
+  kit::MAKEWIND(window::kChannelListFrame, "", 7, 1, 80, 16, 2, 1);
+  kit::MAKEWIND(window::kChannelListHeading, "", 9, 7, 70, 12, 16, 1);
   kit::COLRWIND(30);
   kit::PRINTW(ChannelListHeading(bank.firstChannel), 1, 7);
 
@@ -188,12 +185,13 @@ Screen EditChannels() {
     // Numbers from a file can be wider than any the screens let through.
     if (items[line].size() > kListLineRoom) items[line].resize(kListLineRoom);
   }
-  kit::MAKEWIND(kListWindow, "", 11, 8, 68, 9, 31, 0);
+  kit::MAKEWIND(window::kChannelList, "", 11, 8, 68, 9, 31, 0);
   std::string type;
   int choice = 0;
   kit::SCRLWIND(items, lastSlot, type, choice, 17);
   if (choice < 1) {
-    for (int window : {kListWindow, kListHeadingWindow, kListFrameWindow}) {
+    for (int window :
+         {window::kChannelList, window::kChannelListHeading, window::kChannelListFrame}) {
       kit::CLOSWIND(window, 1);
     }
     ResetFlags();

@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "app/screens.h"
+#include "app/windows.h"
 #include "bank/bank.h"
 #include "kit/scroll.h"
 #include "kit/wind_rez.h"
 
 namespace kelvaro {
 namespace {
-
-constexpr int kMenuWindow = 7;
 
 constexpr std::array<const char*, 7> kMenuItems = {
     "    (1@) - SAVE THE CURRENT BANK",
@@ -40,11 +39,11 @@ Screen EditWith(const char* modify, const char* deleteChannel) {
 
 Screen RunUtilityMenu() {
   // Every way here closes the menu first; a window left open would refuse to open again.
-  kit::CLOSWIND(kMenuWindow, 1);
+  kit::CLOSWIND(window::kUtilityMenu, 1);
   DrawBackground();
   std::vector<std::string> items(kMenuItems.size() + 1);
   for (std::size_t i = 0; i < kMenuItems.size(); ++i) items[i + 1] = kMenuItems[i];
-  kit::MAKEWIND(kMenuWindow, "@UTILITY MENU", 9, 11, 60, 11, 113, 112);
+  kit::MAKEWIND(window::kUtilityMenu, "@UTILITY MENU", 9, 11, 60, 11, 113, 112);
   std::string type = "S";
   int choice = 1;
   kit::SCRLWIND(items, static_cast<int>(kMenuItems.size()), type, choice, 116);

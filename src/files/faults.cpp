@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/screens.h"
+#include "app/windows.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
 
@@ -28,7 +29,6 @@ constexpr const char* kPressAnyKey = " Press any key..";
 // the open dialog with its file list, the save dialog.
 constexpr std::array<int, 3> kPrintingWindows = {16, 15, 12};
 constexpr std::array<int, 3> kOpenDialogWindows = {11, 10, 9};
-constexpr int kSaveWindow = 8;
 
 constexpr int kCentred = 100;
 constexpr int kBlinkingWhiteOnRed = 207;
@@ -58,7 +58,7 @@ void ShowFaultMessage(FaultNumber number) {
 Screen HandleFault(const Fault& fault) {
   ShowFaultMessage(fault.number);
   if (dynamic_cast<const SaveFault*>(&fault) != nullptr) {
-    kit::CLOSWIND(kSaveWindow, 1);
+    kit::CLOSWIND(window::kSave, 1);
     return Screen::UtilityMenu;
   }
   if (IsPrinterFault(fault.number)) {

@@ -6,6 +6,7 @@
 
 #include "app/screens.h"
 #include "app/window_text.h"
+#include "app/windows.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/dialogs.h"
@@ -19,18 +20,13 @@
 namespace kelvaro {
 namespace {
 
-constexpr int kBackgroundWindow = 2;
-constexpr int kDialogWindow = 9;
-constexpr int kListWindow = 10;
-constexpr int kListFrameWindow = 11;
-
 struct WindowPlace {
   int window, row, column, width, rows, attribute, borderCode;
 };
-constexpr WindowPlace kDialogPlace{kDialogWindow, 7, 10, 62, 16, 5, 1};
-constexpr WindowPlace kListFramePlace{kListFrameWindow, 10, 32, 20, 10, 31, 1};
-constexpr WindowPlace kListPlace{kListWindow, 10, 32, 20, 10, 31, 1};
-constexpr WindowPlace kBackgroundPlace{kBackgroundWindow, 7, 1, 80, 16, 30, 1};
+constexpr WindowPlace kDialogPlace{window::kOpenDialog, 7, 10, 62, 16, 5, 1};
+constexpr WindowPlace kListFramePlace{window::kFileListFrame, 10, 32, 20, 10, 31, 1};
+constexpr WindowPlace kListPlace{window::kFileList, 10, 32, 20, 10, 31, 1};
+constexpr WindowPlace kBackgroundPlace{window::kBackgroundMiddle, 7, 1, 80, 16, 30, 1};
 
 void Open(const WindowPlace& place) {
   kit::MAKEWIND(place.window, "", place.row, place.column, place.width, place.rows, place.attribute,
@@ -74,7 +70,7 @@ std::string& CurrentPath() {
 }
 
 void ShowPath() {
-  kit::ACTVWIND(kDialogWindow);
+  kit::ACTVWIND(window::kOpenDialog);
   kit::COLRWIND(kPathAttribute);
   // The whole line is blanked, so nothing of a longer path shown before is left over.
   kit::PRINTW(std::string(kPathLineWidth, ' '), kPathRow, kPathColumn);
@@ -99,7 +95,7 @@ int ListBankFiles(kit::NameTable& names) {
 
 // The user's pick from the list, 0 after Esc.
 int PickFile(const kit::NameTable& names, int count) {
-  kit::CLOSWIND(kListWindow, 1);
+  kit::CLOSWIND(window::kFileList, 1);
   Open(kListPlace);
   std::vector<std::string> items(names.begin(), names.begin() + count + 1);
   // The platform lists only 8.3 names; anything longer is cut for the list, never the file.
@@ -126,7 +122,7 @@ void EditPath() {
     CurrentPath() = typed;
   }
   ShowPath();
-  kit::CLOSWIND(kListFrameWindow, 1);
+  kit::CLOSWIND(window::kFileListFrame, 1);
 }
 
 Screen OpenPickedFile(const std::string& name) {
@@ -155,12 +151,12 @@ std::string PathForDisplay(const std::string& path, std::size_t width) {
 }
 
 Screen RunOpenDialog() {
-  kit::CLOSWIND(kBackgroundWindow, 1);
+  kit::CLOSWIND(window::kBackgroundMiddle, 1);
   DrawDialog();
   const std::string startPath = CurrentPath();
   for (;;) {
     Open(kListFramePlace);
-    kit::ACTVWIND(kDialogWindow);
+    kit::ACTVWIND(window::kOpenDialog);
     kit::NameTable names;
     int count = 0;
     try {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/screens.h"
+#include "app/windows.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/faults.h"
@@ -12,9 +13,6 @@
 
 namespace kelvaro {
 namespace {
-
-constexpr int kUtilityMenuWindow = 7;
-constexpr int kSaveWindow = 8;
 
 constexpr int kPromptAttribute = 14;
 constexpr int kBarAttribute = 17;
@@ -35,9 +33,9 @@ constexpr const char* kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890_-/
 }  // namespace
 
 Screen RunSaveDialog() {
-  kit::CLOSWIND(kSaveWindow, 1);
-  kit::CLOSWIND(kUtilityMenuWindow, 1);
-  kit::MAKEWIND(kSaveWindow, "", 11, 17, 55, 5, 13, 11);
+  kit::CLOSWIND(window::kSave, 1);
+  kit::CLOSWIND(window::kUtilityMenu, 1);
+  kit::MAKEWIND(window::kSave, "", 11, 17, 55, 5, 13, 11);
   const int bankNumber = CurrentBank().bankNumber;
   kit::COLRWIND(kPromptAttribute);
   kit::PRINTW("ENTER FILENAME TO SAVE DATABASE AS:", kTextRow, kPromptColumn);
@@ -55,7 +53,7 @@ Screen RunSaveDialog() {
   kit::INPTWIND("", "U", row, column, kNameLength, kNameAttribute, kNameCharacters, name, accepted,
                 0);
   if (!name.empty()) {
-    kit::ACTVWIND(kSaveWindow);
+    kit::ACTVWIND(window::kSave);
     kit::COLRWIND(kNameAttribute);
     kit::PRINTW(name, kTextRow, kNameColumn);
     try {
@@ -64,7 +62,7 @@ Screen RunSaveDialog() {
       throw SaveFault(fault.number);
     }
   }
-  kit::CLOSWIND(kSaveWindow, 1);
+  kit::CLOSWIND(window::kSave, 1);
   return Screen::UtilityMenu;
 }
 
