@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "bank/frequency.h"
 #include "kit/numbers.h"
 
 namespace kelvaro {
@@ -106,7 +107,7 @@ double ShownNumber(const PrintedBank& printed, long slot) {
 Cells DataCells(const PrintedBank& printed, long slot) {
   const ChannelRecord& record = printed.row[slot];
   return {FormatNumber("####", ShownNumber(printed, slot)) + " ",
-          FormatNumber("####.###", record.frequency) + " ",
+          FrequencyColumn(record.frequency),
           FormatText(kModePattern, record.mode) + " ",
           FormatText(kLocationPattern, record.location),
           FormatText(kDescriptionPattern, record.description),

@@ -224,7 +224,7 @@ TEST(PrintStreamCardTest, NoSlotAboveTheTableIsRead) {
 
 TEST(PrintStreamCardTest, CutTextsRoundedFrequencyAndLongDescription) {
   TestBank bank(1, 1);
-  bank.channel(1, 1234.56789f, "NFMX", "ABCDEFGHIJKLMNOPQRST", "DESCRIPTION TWENTY!!",
+  bank.channel(1, 1234.56796f, "NFMX", "ABCDEFGHIJKLMNOPQRST", "DESCRIPTION TWENTY!!",
                "OTHER INFORMATION ABCDEFGH");
   auto lines = Lines(bank.cards(1));
   ASSERT_GT(lines.size(), 5u);
@@ -399,6 +399,48 @@ TEST(PrintStreamReportTest, SlotBeyondLastPrintsOnlyWhenItHoldsAFrequency) {
 
   TestBank unlistedEmpty(3, 100);
   EXPECT_EQ(Lines(unlistedEmpty.report())[9], "");
+}
+
+// ---- Four decimals ----
+
+// 12.5 kHz channels beside the usual three-decimal ones.
+TestBank FourDecimalBank() {
+  TestBank bank(4, 1);
+  bank.channel(1, 151.1375f, "FM", "COUNTY", "FIRE", "")
+      .channel(2, 1240.0125f, "FM", "HILL", "REPEATER", "")
+      .channel(3, 154.135f, "FM", "CITY", "DISPATCH", "")
+      .channel(4, 30.0f, "AM", "BASE", "LOW BAND", "");
+  return bank;
+}
+
+TEST(PrintStreamFourDecimalsTest, CardLinesShowTheFourthDecimalAndKeepTheirWidth) {
+  auto lines = Lines(FourDecimalBank().cards(4));
+  ASSERT_GT(lines.size(), 9u);
+  const char* expected[] = {
+      "║   │   1 │151.1375 │FM  │COUNTY       │FIRE                │                  ║",
+      "║   │   2 │1240.0125│FM  │HILL         │REPEATER            │                  ║",
+      "║   │   3 │ 154.135 │FM  │CITY         │DISPATCH            │                  ║",
+      "║   │   4 │  30.000 │AM  │BASE         │LOW BAND            │                  ║",
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Cp437ToUtf8(lines[5 + i]), expected[i]);
+    EXPECT_EQ(lines[5 + i].size(), 80u);
+  }
+}
+
+TEST(PrintStreamFourDecimalsTest, ReportLinesShowTheFourthDecimalAndKeepTheirWidth) {
+  auto lines = Lines(FourDecimalBank().report());
+  ASSERT_GT(lines.size(), 9u);
+  const char* expected[] = {
+      "       1  151.1375  FM   COUNTY        FIRE                                    ",
+      "       2  1240.0125 FM   HILL          REPEATER                                ",
+      "       3   154.135  FM   CITY          DISPATCH                                ",
+      "       4    30.000  AM   BASE          LOW BAND                                ",
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(lines[6 + i], expected[i]);
+    EXPECT_EQ(lines[6 + i].size(), 79u);
+  }
 }
 
 // ---- Sheets ----
