@@ -1,7 +1,7 @@
 # KELVARO: the two everyday commands are `make run` and `make test`.
 PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libvterm-dev \
-            libgtest-dev googletest libbenchmark-dev cups-daemon cups-client clang \
-            libclang-rt-14-dev clang-format
+            libgtest-dev googletest libbenchmark-dev cups-daemon cups-client cups-filters \
+            poppler-utils clang libclang-rt-14-dev clang-format
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan

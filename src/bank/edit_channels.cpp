@@ -10,6 +10,7 @@
 
 #include "app/screens.h"
 #include "app/windows.h"
+#include "bank/frequency.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/scroll.h"
@@ -34,6 +35,11 @@ constexpr std::array<int, 5 * kit::kDefinitionSize + 1> kFields = {
 // The visible text a line of the list window (68 columns, no border) can hold.
 constexpr std::size_t kListLineRoom = 68 - 4;
 
+// A frequency in the list: 9 characters with the point in the sixth place, then six blanks.
+constexpr std::size_t kListFrequencyWidth = 9;
+constexpr std::size_t kListPointPlace = 5;  // counted from 0
+constexpr std::size_t kListFrequencyGap = 6;
+
 enum class Operation { Modify, Insert, Delete };
 
 Operation OperationOfFlags() {
@@ -47,9 +53,18 @@ void ResetFlags() {
   Flags().deleteChannel = "n";
 }
 
+// The frequency as a change offers it: its number text, or its four decimals where the number
+// text's seven digits would lose the fourth (1240.0125), so that a change of another field
+// stores the frequency back as it was.
+std::string OfferedFrequency(float frequency) {
+  const std::string fourDecimals = FourDecimalFrequency(frequency);
+  if (fourDecimals.empty()) return RealText(frequency);
+  return fourDecimals.front() == '-' ? fourDecimals : " " + fourDecimals;
+}
+
 // The five field texts of a slot, as a change offers them.
 std::array<std::string, 5> FieldsOfSlot(const ChannelRecord& slot) {
-  return {RealText(slot.frequency), slot.mode, slot.location, slot.description, slot.other};
+  return {OfferedFrequency(slot.frequency), slot.mode, slot.location, slot.description, slot.other};
 }
 
 // The channel screen for one channel whose number is fixed. It cannot be cancelled: it ends
@@ -119,6 +134,15 @@ Screen Finish() {
 }  // namespace
 
 std::string FormatListFrequency(float frequency) {
+  std::string fourDecimals = FourDecimalFrequency(frequency);
+  std::size_t point = fourDecimals.find('.');
+  // Below 1 the list shows no zero before the point, as with three decimals.
+  const std::string integerPart = fourDecimals.substr(0, point);
+  if (integerPart == "0" || integerPart == "-0") fourDecimals.erase(--point, 1);
+  if (point != std::string::npos && point <= kListPointPlace) {
+    return std::string(kListPointPlace - point, ' ') + fourDecimals;
+  }
+
   std::string text = RealText(frequency);
   const double value = frequency;
   if (!(value > 0 && value < 1) && value - std::floor(NumericValue(text)) == 0) text += ".000";
@@ -134,7 +158,7 @@ std::string FormatListFrequency(float frequency) {
     blanks = 1;
   }
   text = std::string(blanks, ' ') + text + "000";
-  text.resize(9, ' ');
+  text.resize(kListFrequencyWidth, ' ');
   return text;
 }
 
@@ -150,11 +174,14 @@ std::string ChannelListItem(const ChannelRecord& slot, int slotBase) {
   }
   item += " ";
   if (slot.frequency != 0.0f) {
-    item += FormatListFrequency(slot.frequency);
+    // A fourth decimal takes the first blank behind the frequency, so the columns stay put.
+    const std::string frequency = FormatListFrequency(slot.frequency);
+    item += frequency;
+    item += std::string(kListFrequencyWidth + kListFrequencyGap - frequency.size(), ' ');
   } else {
     item += std::string(slotBase == 0 ? 8 : 9, ' ');
+    item += std::string(kListFrequencyGap, ' ');
   }
-  item += std::string(6, ' ');
   item += FitText(slot.location, 13);
   item += std::string(5, ' ');
   item += FitText(slot.description, kDescriptionWidth);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "bank/frequency.h"
 #include "kit/numbers.h"
 
 namespace kelvaro {
@@ -25,6 +26,14 @@ std::string FileReal(float value) {
   std::string text = RealText(value);
   if (text.front() == ' ') text.erase(0, 1);
   return text;
+}
+
+// Seven digits cannot hold a fourth decimal from 1000 MHz up (1240.0125 would be written as
+// 1240.012), so such a frequency is written with its four decimals and reads back as it was.
+std::string FileFrequency(float frequency) {
+  const std::string fourDecimals = FourDecimalFrequency(frequency);
+  if (fourDecimals.empty() || std::fabs(frequency) < 1000.0f) return FileReal(frequency);
+  return fourDecimals;
 }
 
 void AppendText(std::string& out, std::string_view text) {
@@ -189,7 +198,7 @@ std::string WriteBankFile(const BankRecord& bank, BankRow& row) {
     if (bank.firstChannel >= 100.0f) record.channelNumber = ToInt16(RoundHalfEven(channel));
     out.append(FileInteger(record.channelNumber));
     out.append(kLineEnd);
-    out.append(FileReal(record.frequency));
+    out.append(FileFrequency(record.frequency));
     out.push_back(',');
     AppendFixedText(out, record.mode, kModeWidth);
     out.push_back(',');

@@ -294,15 +294,20 @@ bool IsKeptControl(char byte) {
 }
 
 // The stream as UTF-8 text; the line ends and form feeds stay control characters, where the
-// screen's conversion would show them as glyphs.
+// screen's conversion would show them as glyphs. A page printer starts a new page for anything
+// after a form feed, so the line ends that follow the last one are left out: a run that ends
+// with a form feed ends with its last printed page.
 std::string StreamAsUtf8(const std::string& cp437Stream) {
+  std::size_t end = cp437Stream.size();
+  const std::size_t lastSent = cp437Stream.find_last_not_of("\r\n");
+  if (lastSent != std::string::npos && cp437Stream[lastSent] == '\f') end = lastSent + 1;
   std::string text;
-  text.reserve(cp437Stream.size() * 2);
+  text.reserve(end * 2);
   std::size_t runStart = 0;
-  for (std::size_t i = 0; i <= cp437Stream.size(); ++i) {
-    if (i < cp437Stream.size() && !IsKeptControl(cp437Stream[i])) continue;
+  for (std::size_t i = 0; i <= end; ++i) {
+    if (i < end && !IsKeptControl(cp437Stream[i])) continue;
     text += Cp437ToUtf8(cp437Stream.substr(runStart, i - runStart));
-    if (i < cp437Stream.size()) text += cp437Stream[i];
+    if (i < end) text += cp437Stream[i];
     runStart = i + 1;
   }
   return text;

@@ -8,7 +8,8 @@ namespace kelvaro {
 // Sends one printing run, a code page 437 stream with CR LF line ends and form feeds, as one
 // job to the default queue that libcups' own conventions name (CUPS_SERVER, LPDEST, PRINTER,
 // lpoptions, then the server's default). A raw queue gets the bytes as they are; any other
-// queue gets them as UTF-8 plain text with options that fit 80 columns and 66 lines on a page.
+// queue gets them as UTF-8 plain text with options that fit 80 columns and 66 lines on a page,
+// without the line ends after the last form feed, which would make a blank page of their own.
 // Throws Fault 25 when there is no server, no default queue or the job is refused, and Fault 24
 // when the server does not answer in time. No single wait lasts longer than the time-out, so a
 // silent server is given up after about the time-out and a second.

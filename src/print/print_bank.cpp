@@ -34,6 +34,11 @@ void ShowOptions(const BankRecord& bank) {
   for (const WindowText& text : texts) PrintText(text);
 }
 
+// A bank without channels prints nothing, and an empty job would only feed a blank sheet.
+void SendToPrinter(const std::string& stream) {
+  if (!stream.empty()) kit::Host().print(stream);
+}
+
 // Asks for the channels per card; 0 when the answer does not start a run.
 long AskChannelsPerCard() {
   int row = 15;
@@ -49,7 +54,7 @@ long AskChannelsPerCard() {
 
 Screen PrintCards(int channelsPerCard) {
   ShowPrintingNotice();
-  kit::Host().print(CardStream(channelsPerCard));
+  SendToPrinter(CardStream(channelsPerCard));
   CloseWindows({16, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
   DrawBackground();
   Flags().printOnly = "NO";
@@ -72,7 +77,7 @@ void ShowPrintingNotice() {
 
 Screen PrintReport() {
   ShowPrintingNotice();
-  kit::Host().print(ReportStream());
+  SendToPrinter(ReportStream());
   // The notice's window 16 goes too: left registered, it would stop the next screen that
   // opens window 16 (the bank description's limit box) with a kit fault.
   CloseWindows({16, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "bank/frequency.h"
 #include "kit/numbers.h"
 
 namespace kelvaro {
@@ -53,6 +54,7 @@ constexpr int kBankDescriptionPattern = 25;
 class PrinterStream {
  public:
   void line(std::string_view text = {}) {
+    if (!text.empty()) sheetPrinted_ = true;
     bool endedByWidth = false;
     for (char character : text) {
       bytes_ += character;
@@ -65,12 +67,19 @@ class PrinterStream {
     if (!endedByWidth) bytes_ += "\r\n";
     column_ = 0;
   }
-  void formFeed() { line("\f"); }
+  // A form feed (the character, then a line end) for a sheet that has something printed on
+  // it; nothing for one that has not, so no run ejects an empty sheet.
+  void endSheet() {
+    if (!sheetPrinted_) return;
+    line("\f");
+    sheetPrinted_ = false;
+  }
   std::string take() { return std::move(bytes_); }
 
  private:
   std::string bytes_;
   int column_ = 0;
+  bool sheetPrinted_ = false;  // a line with text since the last form feed
 };
 
 // Everything of the bank that printing reads, with the working values of a run.
@@ -98,7 +107,7 @@ double ShownNumber(const PrintedBank& printed, long slot) {
 Cells DataCells(const PrintedBank& printed, long slot) {
   const ChannelRecord& record = printed.row[slot];
   return {FormatNumber("####", ShownNumber(printed, slot)) + " ",
-          FormatNumber("####.###", record.frequency) + " ",
+          FrequencyColumn(record.frequency),
           FormatText(kModePattern, record.mode) + " ",
           FormatText(kLocationPattern, record.location),
           FormatText(kDescriptionPattern, record.description),
@@ -228,17 +237,19 @@ std::string CardStream(const BankRecord& bank, const BankRow& row, int channelsP
     out.line(CardRuling(box::kBottomLeft, box::kDoubleHorizontal, box::kBottomJoin,
                         box::kDoubleHorizontal, box::kBottomJoin, box::kBottomRight));
     if (perCard > kChannelsOnSmallSheet) {
-      out.formFeed();
+      out.endSheet();
     } else if (firstOnSheet) {
       out.line();
       out.line();
       firstOnSheet = false;
     } else {
-      out.formFeed();
+      out.endSheet();
       firstOnSheet = true;
     }
   }
-  out.formFeed();
+  // A run that stops after the first card of a sheet still ejects it; one that stops after a
+  // form feed has nothing more to eject.
+  out.endSheet();
   return out.take();
 }
 
@@ -249,7 +260,6 @@ std::string CardStream(int channelsPerCard) {
 std::string ReportStream(const BankRecord& bank, const BankRow& row) {
   const PrintedBank printed(bank, row);
   PrinterStream out;
-  bool firstPage = true;
   for (long start = printed.slotBase; start <= printed.lastSlot; start += kLinesPerPage) {
     PrintReportHeading(out, bank);
     int lines = 0;
@@ -264,15 +274,10 @@ std::string ReportStream(const BankRecord& bank, const BankRow& row) {
     }
     for (; lines < kLinesPerPage; ++lines) out.line();
     out.line();
-    if (firstPage) {
-      out.formFeed();
-      firstPage = false;
-    } else {
-      out.line();
-      out.line();
-    }
+    // Every page ends its sheet, so the next page starts at the top of one and the last
+    // page's form feed ends the run.
+    out.endSheet();
   }
-  out.formFeed();
   return out.take();
 }
 

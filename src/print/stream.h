@@ -17,15 +17,18 @@ constexpr int kMostChannelsPerCard = 99;
 // - slot base. It is a real so that "####" rounds it.
 double ShownChannelNumber(const BankRecord& bank, const BankRow& row, long slot);
 
-// A whole card run, the closing form feed included: cards of channelsPerCard channel lines
-// from the slot base up to the last slot of the bank, two to a sheet for 26 or fewer. The slot
-// base comes from the header's first channel. A count below 1 prints nothing and gives an
-// empty stream (the screen does not print then); one above 99 is taken as 99.
+// A whole card run: cards of channelsPerCard channel lines from the slot base up to the last
+// slot of the bank, two to a sheet for 26 or fewer. Every sheet ends with one form feed, so
+// the run ends with exactly one after its last card and never ejects an empty sheet. The slot
+// base comes from the header's first channel. A count below 1, or a bank without channels,
+// prints nothing and gives an empty stream (the screen does not print then); a count above 99
+// is taken as 99.
 std::string CardStream(const BankRecord& bank, const BankRow& row, int channelsPerCard);
 // The same for the current bank.
 std::string CardStream(int channelsPerCard);
 
-// A whole report run, the closing form feed included.
+// A whole report run: pages of fifty channel lines, each ending with one form feed, so every
+// page starts at the top of a sheet. A bank without channels gives an empty stream.
 std::string ReportStream(const BankRecord& bank, const BankRow& row);
 // The same for the current bank.
 std::string ReportStream();

@@ -4,6 +4,7 @@
 
 #include "app/screens.h"
 #include "bank/bank.h"
+#include "bank/frequency.h"
 #include "kit/numbers.h"
 #include "kit/screen.h"
 #include "kit/wind_rez.h"
@@ -60,7 +61,11 @@ void DrawChannel(const BankRecord& bank, long slot, int row) {
   const Attribute text = OnLightGrey(0);
   kit::TEXTAT(FormatNumber("####", ShownChannelNumber(bank, CurrentRow(), slot)), row, 6, text);
   if (channel.frequency == 0.0f) return;
-  kit::TEXTAT(FormatNumber("####.###", channel.frequency), row, 12, text);
+  // The blank that ends the column is the frame's own; a four-decimal frequency from 1000 up
+  // writes its last digit there.
+  std::string frequency = FrequencyColumn(channel.frequency);
+  if (frequency.back() == ' ') frequency.pop_back();
+  kit::TEXTAT(frequency, row, 12, text);
   kit::TEXTAT(FormatText(1, channel.mode), row, 23, text);
   kit::TEXTAT(FormatText(11, channel.location), row, 27, text);
   kit::TEXTAT(FormatText(18, channel.description), row, 41, text);

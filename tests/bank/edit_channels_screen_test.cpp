@@ -182,6 +182,26 @@ TEST_F(EditChannelsScreen, ModifyOffersTheStoredValuesAndStoresTheAnswers) {
   ExpectFinished(changed);
 }
 
+TEST_F(EditChannelsScreen, FourDecimalFrequenciesShowInTheListAndSurviveAModify) {
+  user.newBank("5", "1")
+      .typeChannel({"1", "151.1375", "FM", "COUNTY", "FIRE", ""}, "Y")
+      .typeChannel({"2", "1240.0125", "FM", "HILL", "REPEATER", ""}, "N");
+  user.utilityChoice(2).run();
+  EXPECT_EQ(user.text(12, 10, 30), "      1    151.1375     COUNTY") << user.dump();
+  EXPECT_EQ(user.text(13, 10, 30), "      2   1240.0125     HILL  ");
+
+  // Only the description changes: the frequency goes back with its fourth decimal.
+  testing::Session changed(directory.path());
+  changed.newBank("5", "1")
+      .typeChannel({"1", "151.1375", "FM", "COUNTY", "FIRE", ""}, "Y")
+      .typeChannel({"2", "1240.0125", "FM", "HILL", "REPEATER", ""}, "N");
+  changed.utilityChoice(2).pickLine(2);
+  changed.press(key::kEnter, 3).type("LINK").press(key::kPageDown).run();
+  EXPECT_EQ(SlotOf(3, 2).frequency, 1240.0125f);
+  EXPECT_EQ(SlotOf(3, 2).description, FitText("LINK", kDescriptionWidth));
+  EXPECT_EQ(SlotOf(3, 1).frequency, 151.1375f);
+}
+
 TEST_F(EditChannelsScreen, ModifyingASlotWithoutFrequencyOffersZeroAndKeepsItWithout) {
   Bank(user, "5", "1", {1}).utilityChoice(2).pickLine(4).run();
   EXPECT_EQ(user.text(12, 53, 9), ".0000    ") << user.dump();

@@ -7,16 +7,18 @@
 namespace kelvaro {
 namespace {
 
-TEST(EditChannelsList, FrequencyHasItsPointInTheSixthPlaceAndThreeDecimals) {
+TEST(EditChannelsList, FrequencyHasItsPointInTheSixthPlaceAndThreeOrFourDecimals) {
   struct Case {
     float frequency;
     const char* expected;
   };
   const Case cases[] = {
-      {154.135f, "  154.135"},  {150.0f, "  150.000"},   {45.25f, "   45.250"},
-      {5.5f, "    5.500"},      {0.5f, "     .500"},     {1296.5f, " 1296.500"},
-      {851.0125f, "  851.012"},  // the fourth decimal is cut, not rounded
-      {1.0f, "    1.000"},      {99.9999f, "   99.999"},
+      {154.135f, "  154.135"},   {150.0f, "  150.000"},     {45.25f, "   45.250"},
+      {5.5f, "    5.500"},       {0.5f, "     .500"},       {1296.5f, " 1296.500"},
+      {1.0f, "    1.000"},       {851.01204f, "  851.012"},  // the rest is cut, not rounded
+      {2400.1f, " 2400.100"},  // held as 2400.10009...: no fourth decimal
+      {151.1375f, "  151.1375"}, {851.0125f, "  851.0125"}, {1240.0125f, " 1240.0125"},
+      {0.1375f, "     .1375"},   {99.9999f, "   99.9999"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatListFrequency(c.frequency), c.expected) << c.frequency;
@@ -54,6 +56,9 @@ TEST(EditChannelsList, LineLaysOutNumberFrequencyLocationAndDescription) {
       {5, 0.0f, 0, "      5          " + tail},  // eight blanks for the frequency
       {42, 0.0f, 0, "     42          " + tail},
       {150, 0.0f, 0, "    150           " + tail},
+      // A fourth decimal takes the first blank behind the frequency.
+      {5, 151.1375f, 1, "      5    151.1375" + tail.substr(1)},
+      {150, 1240.0125f, 0, "    150    1240.0125" + tail.substr(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.number) + " base " + std::to_string(c.slotBase));
@@ -67,6 +72,12 @@ TEST(EditChannelsList, LineLaysOutNumberFrequencyLocationAndDescription) {
   EXPECT_EQ(line.substr(9, 9), "   45.250");
   EXPECT_EQ(line.substr(24, 13), "NORTH RIDGE T");
   EXPECT_EQ(line.substr(42, 20), "DISPATCH            ");
+  for (float frequency : {151.1375f, 1240.0125f, 0.1375f}) {
+    const std::string fourDecimals = ChannelListItem(Channel(7, frequency), 1);
+    ASSERT_EQ(fourDecimals.size(), 62u) << frequency;
+    EXPECT_EQ(fourDecimals[14], '.') << frequency;
+    EXPECT_EQ(fourDecimals.substr(24, 13), "NORTH RIDGE T") << frequency;
+  }
 }
 
 TEST(EditChannelsList, HeadingMakesRoomForThreeDigitChannels) {

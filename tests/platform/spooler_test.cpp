@@ -10,11 +10,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <ostream>
 #include <thread>
 
+#include "bank/bank.h"
 #include "platform/interface.h"
+#include "print/stream.h"
 #include "support/cups_server.h"
 
 namespace kelvaro {
@@ -123,11 +129,31 @@ TEST_F(SpoolerTest, QueueWithADriverReceivesUtf8TextSizedForThePage) {
 
   auto job = server_->waitForJob("office", 10000);
   ASSERT_TRUE(job) << server_->errorLog();
-  // Box characters, the pound sign and the smiley as UTF-8; CR, LF and form feed kept.
-  EXPECT_EQ(job->bytes, "╔═╗ £☺ x\r\n╚═╝\r\n\f\r\n");
+  // Box characters, the pound sign and the smiley as UTF-8; CR, LF and form feed kept, but
+  // nothing after the last form feed, where a page printer would start a blank page.
+  EXPECT_EQ(job->bytes, "╔═╗ £☺ x\r\n╚═╝\r\n\f");
   for (const char* option : {"cpi=12", "lpi=8"}) {
     EXPECT_NE((" " + job->options + " ").find(std::string(" ") + option + " "), std::string::npos)
         << option << " missing from: " << job->options;
+  }
+}
+
+TEST_F(SpoolerTest, OnlyLineEndsAfterTheLastFormFeedAreLeftOutOfText) {
+  ScopedEnvironment lpdest("LPDEST", "office");
+  struct Case {
+    std::string stream;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"A\r\n\f\r\n\r\n", "A\r\n\f"},
+      {"A\r\n\f\r\nB\r\n", "A\r\n\f\r\nB\r\n"},  // a last page without a form feed
+      {"A\r\n", "A\r\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(Submit(c.stream).fault) << server_->errorLog();
+    auto job = server_->waitForJob("office", 10000);
+    ASSERT_TRUE(job) << server_->errorLog();
+    EXPECT_EQ(job->bytes, c.sent);
   }
 }
 
@@ -155,6 +181,128 @@ TEST(SpoolerNoDefaultTest, ServerWithoutADefaultQueueIsFault25) {
   EXPECT_LT(outcome.elapsed.count(), 3000);
   EXPECT_FALSE(server.waitForJob("cards", 200));
 }
+
+// A bank of the given size with a channel in every slot, numbered from the first channel, on
+// 12.5 kHz steps.
+struct FullBank {
+  BankRecord header;
+  BankRow row{};
+
+  FullBank(int channelCount, float firstChannel) {
+    header.description = "HARBOUR AND COAST";
+    header.bankNumber = 2;
+    header.channelCount = static_cast<std::int16_t>(channelCount);
+    header.firstChannel = firstChannel;
+    header.slotBase = SlotBaseOf(firstChannel);
+    for (int i = 0; i < channelCount; ++i) {
+      ChannelRecord& slot = row[static_cast<std::size_t>(header.slotBase + i)];
+      slot.channelNumber = static_cast<std::int16_t>(firstChannel + static_cast<float>(i));
+      slot.frequency = 156.0125f + 0.0125f * static_cast<float>(i);
+      slot.mode = FitText("FM", kModeWidth);
+      slot.location = FitText("NORTH PIER", kLocationWidth);
+      slot.description = FitText("PORT OPERATIONS", kDescriptionWidth);
+      slot.other = FitText("", kOtherWidth);
+    }
+  }
+};
+
+struct PageCase {
+  const char* run;
+  int channels;
+  float firstChannel;
+  int channelsPerCard;  // 0 for the report
+  int sheets;
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) {
+  *out << c.run;
+}
+
+std::string RunStream(const PageCase& c) {
+  const FullBank bank(c.channels, c.firstChannel);
+  return c.channelsPerCard > 0 ? CardStream(bank.header, bank.row, c.channelsPerCard)
+                               : ReportStream(bank.header, bank.row);
+}
+
+// The page count pdfinfo reads from a PDF; -1 when it cannot read one.
+int PdfPageCount(const std::string& pdf, const std::string& directory) {
+  const std::string path = directory + "/job.pdf";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << pdf;
+  FILE* output = popen(("pdfinfo " + path + " 2>/dev/null").c_str(), "r");
+  if (output == nullptr) return -1;
+  int pages = -1;
+  char line[512];
+  while (std::fgets(line, sizeof line, output) != nullptr) {
+    std::sscanf(line, "Pages: %d", &pages);
+  }
+  pclose(output);
+  return pages;
+}
+
+// Whole printing runs through a queue that renders pages: the server's own filters make PDF
+// of the text, and the document has one page for every sheet of the run, none blank.
+class PageQueueTest : public ::testing::TestWithParam<PageCase> {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<CupsServer>();
+    if (!server_->running()) return;
+    if (!server_->addPdfQueue("pages") || !server_->addRawQueue("cards") ||
+        !server_->setDefaultQueue("pages")) {
+      setUpFailure_ = server_->reason();
+    }
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override {
+    if (!server_->running()) GTEST_SKIP() << "no private CUPS server: " << server_->reason();
+    if (!setUpFailure_.empty()) GTEST_SKIP() << "no PDF queue: " << setUpFailure_;
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "pdfinfo is not installed (package poppler-utils)";
+    }
+    environment_ = std::make_unique<IsolatedEnvironment>(server_->socketPath());
+  }
+  void TearDown() override { environment_.reset(); }
+
+  static std::unique_ptr<CupsServer> server_;
+  static std::string setUpFailure_;
+  std::unique_ptr<IsolatedEnvironment> environment_;
+  TemporaryDirectory directory_;
+};
+
+std::unique_ptr<CupsServer> PageQueueTest::server_;
+std::string PageQueueTest::setUpFailure_;
+
+TEST_P(PageQueueTest, DocumentHasOnePagePerSheet) {
+  const PageCase& c = GetParam();
+  const std::string stream = RunStream(c);
+  ASSERT_FALSE(Submit(stream).fault) << server_->errorLog();
+  auto job = server_->waitForJob("pages", 30000);
+  ASSERT_TRUE(job) << server_->errorLog();
+  ASSERT_EQ(job->bytes.compare(0, 5, "%PDF-"), 0)
+      << "not a PDF: " << job->bytes.substr(0, 80) << "\n"
+      << server_->errorLog();
+  EXPECT_EQ(PdfPageCount(job->bytes, directory_.path()), c.sheets);
+}
+
+TEST_P(PageQueueTest, RawQueueReceivesTheRunByteForByte) {
+  ScopedEnvironment lpdest("LPDEST", "cards");
+  const std::string stream = RunStream(GetParam());
+  ASSERT_FALSE(Submit(stream).fault) << server_->errorLog();
+  auto job = server_->waitForJob("cards", 10000);
+  ASSERT_TRUE(job) << server_->errorLog();
+  EXPECT_EQ(job->bytes, stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PageQueueTest,
+                         ::testing::Values(PageCase{"cards of 5 of 1 channel", 1, 1, 5, 1},
+                                           PageCase{"cards of 5 of 12 channels", 12, 1, 5, 2},
+                                           PageCase{"cards of 26 of 52 channels", 52, 1, 26, 1},
+                                           PageCase{"cards of 27 of 105 channels", 105, 1, 27, 4},
+                                           PageCase{"report of 1 channel", 1, 1, 0, 1},
+                                           PageCase{"report of 50 channels", 50, 1, 0, 1},
+                                           PageCase{"report of 105 channels", 105, 1, 0, 3},
+                                           PageCase{"report of 51 channels from 100", 51, 100, 0,
+                                                    2}));
 
 // A server that takes connections and either hangs up at once or never says a word, on a Unix
 // socket or on a TCP port of the loopback interface.

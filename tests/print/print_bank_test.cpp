@@ -103,5 +103,17 @@ TEST_F(PrintBankTest, AnOverlongDescriptionFromAFileStaysInTheWindow) {
   EXPECT_EQ(At(13, 71).character, 179);
 }
 
+TEST_F(PrintBankTest, BankWithoutChannelsSendsNoJob) {
+  CurrentBank().channelCount = 0;
+  EXPECT_EQ(CardStream(5), "");
+  EXPECT_EQ(ReportStream(), "");
+  platform.type("r");
+  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  platform.type("c").type("5").press(key::kEnter);
+  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  EXPECT_TRUE(platform.printJobs.empty()) << "an empty job would feed a blank sheet";
+  EXPECT_EQ(Text(3, 36, 7), "KELVARO");  // the run ends as any other
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,7 @@ TEST(PrintStreamCardTest, FiveChannelsPerCardOfTwelveChannels) {
       expected.end(),
       {"║   │  11 │ 154.135 │FM  │COUNTY       │FIRE DISPATCH       │CH 1              ║",
        CardEmptyChannel("  12"), kCardBlank, kCardBlank, kCardBlank, kCardBottom, "", "",
-       kFormFeed});  // the run's closing form feed
+       kFormFeed});  // the last sheet's form feed ends the run
 
   std::string stream = AirportBank().cards(5);
   EXPECT_EQ(stream, Stream(expected));
@@ -154,11 +155,11 @@ TEST(PrintStreamCardTest, SheetSpacingAndFormFeeds) {
   };
   const Case cases[] = {
       {1, 5, "TBeeF"},           // one card, first on its sheet
-      {10, 5, "TBeeTBFF"},       // an even number of small cards ends with two form feeds
-      {52, 26, "TBeeTBFF"},      // 26 channels: still two cards to a sheet
+      {10, 5, "TBeeTBF"},        // an even number of small cards: the second card's form feed
+      {52, 26, "TBeeTBF"},       // 26 channels: still two cards to a sheet
       {60, 26, "TBeeTBFTBeeF"},  // a third card starts a new sheet
-      {52, 27, "TBFTBFF"},       // 27 or more: a form feed after every card
-      {99, 99, "TBFF"},         {105, 99, "TBFTBFF"},
+      {52, 27, "TBFTBF"},        // 27 or more: a form feed after every card
+      {99, 99, "TBF"},          {105, 99, "TBFTBF"},
   };
   for (const Case& c : cases) {
     TestBank bank(c.channels, 1);
@@ -208,7 +209,7 @@ TEST(PrintStreamCardTest, NoSlotAboveTheTableIsRead) {
   bank.row[105].channelNumber = 105;
   auto lines = Lines(bank.cards(30));
   // The fourth card covers positions 91 to 120: 10 channels, slot 105, then blank lines.
-  ASSERT_EQ(Skeleton(bank.cards(30)), "TBFTBFTBFTBFF");
+  ASSERT_EQ(Skeleton(bank.cards(30)), "TBFTBFTBFTBF");
   std::size_t fourthTop = 3 * 37;
   EXPECT_EQ(Cp437ToUtf8(lines[fourthTop + 5]), CardEmptyChannel("  91"));
   EXPECT_EQ(Cp437ToUtf8(lines[fourthTop + 14]), CardEmptyChannel(" 100"));
@@ -218,12 +219,12 @@ TEST(PrintStreamCardTest, NoSlotAboveTheTableIsRead) {
 
   // A header that claims more channels than the table holds still stops at slot 105.
   TestBank tooMany(3000, 1);
-  EXPECT_EQ(Skeleton(tooMany.cards(99)), "TBFTBFF");
+  EXPECT_EQ(Skeleton(tooMany.cards(99)), "TBFTBF");
 }
 
 TEST(PrintStreamCardTest, CutTextsRoundedFrequencyAndLongDescription) {
   TestBank bank(1, 1);
-  bank.channel(1, 1234.56789f, "NFMX", "ABCDEFGHIJKLMNOPQRST", "DESCRIPTION TWENTY!!",
+  bank.channel(1, 1234.56796f, "NFMX", "ABCDEFGHIJKLMNOPQRST", "DESCRIPTION TWENTY!!",
                "OTHER INFORMATION ABCDEFGH");
   auto lines = Lines(bank.cards(1));
   ASSERT_GT(lines.size(), 5u);
@@ -318,7 +319,7 @@ TEST(PrintStreamReportTest, OnePageOfTwelveChannels) {
       {"      11   154.135  FM   COUNTY        FIRE DISPATCH        CH 1               ",
        ReportEmptyChannel("  12")});
   for (int i = 0; i < 38; ++i) expected.push_back("");  // up to fifty lines
-  expected.insert(expected.end(), {"", kFormFeed, kFormFeed});
+  expected.insert(expected.end(), {"", kFormFeed});     // the page's form feed ends the run
 
   std::string stream = AirportBank().report();
   EXPECT_EQ(stream, Stream(expected));
@@ -346,9 +347,10 @@ TEST(PrintStreamReportTest, PagesOfFiftyChannelLines) {
     int channelLines;
   };
   const Case cases[] = {
-      {1, 1, "H", 1},       {50, 1, "H", 50},
-      {51, 1, "HH", 51},     // the second page holds one channel line
-      {105, 1, "HHH", 105},  // the third page follows the second with no form feed
+      {1, 1, "H", 1},
+      {50, 1, "H", 50},
+      {51, 1, "HH", 51},  // the second page holds one channel line
+      {105, 1, "HHH", 105},
       {105, 0, "HHH", 105},  // slot base 0: the unlisted slot 105 is empty and not printed
   };
   for (const Case& c : cases) {
@@ -361,20 +363,16 @@ TEST(PrintStreamReportTest, PagesOfFiftyChannelLines) {
     }
     EXPECT_EQ(pages, c.pages) << c.channels;
     EXPECT_EQ(channelLines, c.channelLines) << c.channels;
-    // A page is its heading, fifty lines and one empty line (57 lines); the first page ends
-    // with a form feed, every other with two empty lines; the run closes with a form feed.
+    // A page is its heading, fifty lines, one empty line and a form feed (58 lines), the
+    // last page's form feed ending the run.
     const std::size_t pageCount = pages.size();
-    ASSERT_EQ(lines.size(), pageCount * 57 + 1 + 2 * (pageCount - 1) + 1) << c.channels;
-    EXPECT_EQ(lines[56], "") << c.channels;
-    EXPECT_EQ(lines[57], kFormFeed) << c.channels;
-    for (std::size_t page = 1; page < pageCount; ++page) {
-      const std::size_t start = 58 + (page - 1) * 59;
-      EXPECT_EQ(lines[start], std::string(37, ' ') + "KELVARO");
-      for (std::size_t end = start + 56; end <= start + 58; ++end) {
-        EXPECT_EQ(lines[end], "") << c.channels << " page " << page + 1;
-      }
+    ASSERT_EQ(lines.size(), pageCount * 58) << c.channels;
+    for (std::size_t page = 0; page < pageCount; ++page) {
+      const std::size_t start = page * 58;
+      EXPECT_EQ(lines[start], std::string(37, ' ') + "KELVARO") << c.channels << " page " << page;
+      EXPECT_EQ(lines[start + 56], "") << c.channels << " page " << page;
+      EXPECT_EQ(lines[start + 57], kFormFeed) << c.channels << " page " << page;
     }
-    EXPECT_EQ(lines.back(), kFormFeed) << c.channels;
   }
 }
 
@@ -383,7 +381,7 @@ TEST(PrintStreamReportTest, SecondPageOfFiftyOneChannels) {
   std::vector<std::string> secondPage(lines.begin() + 58, lines.end());
   std::vector<std::string> expected = ReportHeading();
   expected.push_back(ReportEmptyChannel("  51"));
-  for (int i = 0; i < 49 + 3; ++i) expected.push_back("");
+  for (int i = 0; i < 49 + 1; ++i) expected.push_back("");
   expected.push_back(kFormFeed);
   EXPECT_EQ(secondPage, expected);
 }
@@ -402,6 +400,132 @@ TEST(PrintStreamReportTest, SlotBeyondLastPrintsOnlyWhenItHoldsAFrequency) {
   TestBank unlistedEmpty(3, 100);
   EXPECT_EQ(Lines(unlistedEmpty.report())[9], "");
 }
+
+// ---- Four decimals ----
+
+// 12.5 kHz channels beside the usual three-decimal ones.
+TestBank FourDecimalBank() {
+  TestBank bank(4, 1);
+  bank.channel(1, 151.1375f, "FM", "COUNTY", "FIRE", "")
+      .channel(2, 1240.0125f, "FM", "HILL", "REPEATER", "")
+      .channel(3, 154.135f, "FM", "CITY", "DISPATCH", "")
+      .channel(4, 30.0f, "AM", "BASE", "LOW BAND", "");
+  return bank;
+}
+
+TEST(PrintStreamFourDecimalsTest, CardLinesShowTheFourthDecimalAndKeepTheirWidth) {
+  auto lines = Lines(FourDecimalBank().cards(4));
+  ASSERT_GT(lines.size(), 9u);
+  const char* expected[] = {
+      "║   │   1 │151.1375 │FM  │COUNTY       │FIRE                │                  ║",
+      "║   │   2 │1240.0125│FM  │HILL         │REPEATER            │                  ║",
+      "║   │   3 │ 154.135 │FM  │CITY         │DISPATCH            │                  ║",
+      "║   │   4 │  30.000 │AM  │BASE         │LOW BAND            │                  ║",
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Cp437ToUtf8(lines[5 + i]), expected[i]);
+    EXPECT_EQ(lines[5 + i].size(), 80u);
+  }
+}
+
+TEST(PrintStreamFourDecimalsTest, ReportLinesShowTheFourthDecimalAndKeepTheirWidth) {
+  auto lines = Lines(FourDecimalBank().report());
+  ASSERT_GT(lines.size(), 9u);
+  const char* expected[] = {
+      "       1  151.1375  FM   COUNTY        FIRE                                    ",
+      "       2  1240.0125 FM   HILL          REPEATER                                ",
+      "       3   154.135  FM   CITY          DISPATCH                                ",
+      "       4    30.000  AM   BASE          LOW BAND                                ",
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(lines[6 + i], expected[i]);
+    EXPECT_EQ(lines[6 + i].size(), 79u);
+  }
+}
+
+// ---- Sheets ----
+
+struct SheetCase {
+  int channels;
+  float firstChannel;   // 1 for slot base 1, 100 for slot base 0
+  int channelsPerCard;  // 0 for the report
+  int expectedSheets;
+};
+
+void PrintTo(const SheetCase& c, std::ostream* out) {
+  *out << (c.channelsPerCard > 0 ? "cards of " + std::to_string(c.channelsPerCard) : "report")
+       << ", " << c.channels << (c.channels == 1 ? " channel" : " channels") << ", slot base "
+       << (c.firstChannel < 100 ? 1 : 0);
+}
+
+std::vector<SheetCase> SheetCases() {
+  std::vector<SheetCase> cases;
+  for (float firstChannel : {1.0f, 100.0f}) {
+    for (int channels : {1, 50, 51, 100, 105}) {
+      for (int perCard : {1, 5, 26, 27, 99}) {
+        const int cards = (channels + perCard - 1) / perCard;
+        cases.push_back({channels, firstChannel, perCard, perCard <= 26 ? (cards + 1) / 2 : cards});
+      }
+      cases.push_back({channels, firstChannel, 0, (channels + 49) / 50});
+    }
+  }
+  return cases;
+}
+
+// The sheets of a run: the lines between form feeds, the part after the last one included.
+std::vector<std::vector<std::string>> Sheets(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> sheets(1);
+  for (const auto& line : lines) {
+    if (line == kFormFeed) {
+      sheets.emplace_back();
+    } else {
+      sheets.back().push_back(line);
+    }
+  }
+  return sheets;
+}
+
+bool HasPrint(const std::vector<std::string>& sheet) {
+  for (const auto& line : sheet) {
+    if (!line.empty()) return true;
+  }
+  return false;
+}
+
+class PrintStreamSheetTest : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(PrintStreamSheetTest, EverySheetHasPrintAndEndsWithOneFormFeed) {
+  const SheetCase& c = GetParam();
+  const TestBank bank(c.channels, c.firstChannel);
+  const auto lines = Lines(c.channelsPerCard > 0 ? bank.cards(c.channelsPerCard) : bank.report());
+  const auto sheets = Sheets(lines);
+  ASSERT_FALSE(lines.empty());
+
+  // The run ends with its last sheet's form feed: nothing follows it.
+  EXPECT_EQ(lines.back(), kFormFeed);
+  EXPECT_TRUE(sheets.back().empty());
+  // One form feed per sheet with something printed on it, and no sheet without.
+  EXPECT_EQ(static_cast<int>(sheets.size()) - 1, c.expectedSheets);
+  for (std::size_t sheet = 0; sheet + 1 < sheets.size(); ++sheet) {
+    EXPECT_TRUE(HasPrint(sheets[sheet])) << "sheet " << sheet + 1 << " is empty";
+  }
+  if (c.channelsPerCard > 0) return;
+
+  // Each report page's heading is the first line of a sheet.
+  const std::string heading = std::string(37, ' ') + "KELVARO";
+  int pages = 0;
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    for (std::size_t line = 0; line < sheets[sheet].size(); ++line) {
+      if (sheets[sheet][line] != heading) continue;
+      ++pages;
+      EXPECT_EQ(line, 0u) << "page " << pages << " starts on line " << line + 1 << " of sheet "
+                          << sheet + 1;
+    }
+  }
+  EXPECT_EQ(pages, c.expectedSheets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PrintStreamSheetTest, ::testing::ValuesIn(SheetCases()));
 
 }  // namespace
 }  // namespace kelvaro

@@ -72,6 +72,23 @@ TEST_F(ViewBankTest, ChannelRowsCutTheirTexts) {
   EXPECT_EQ(Text(7, 1, 80).substr(10, 69), RuledLine(RuledLineKind::Columns).substr(10, 69));
 }
 
+TEST_F(ViewBankTest, FrequenciesShowAFourthDecimalInTheirColumn) {
+  MakeBank(4, 1, {});
+  const char* typed[] = {"151.1375", "1240.0125", "154.135", "30"};
+  for (int slot = 1; slot <= 4; ++slot) {
+    StoreChannelInSlot(slot, ChannelOfSlot(slot), {typed[slot - 1], "FM", "HILL", "", ""});
+  }
+  ViewUntilPage(0);
+  const char* shown[] = {"151.1375 ", "1240.0125", " 154.135 ", "  30.000 "};
+  for (int slot = 1; slot <= 4; ++slot) {
+    const std::string row = Text(5 + slot, 1, 80);
+    EXPECT_EQ(row.substr(11, 9), shown[slot - 1]) << platform.screenDump();
+    // The rest of the row is where it always is: the divider after the column and the mode.
+    EXPECT_EQ(row.substr(20, 5), RuledLine(RuledLineKind::Columns).substr(20, 1) + " FM ");
+    EXPECT_EQ(row.substr(26, 4), "HILL");
+  }
+}
+
 TEST_F(ViewBankTest, PagesOfFifteen) {
   struct Case {
     int count;

@@ -73,6 +73,40 @@ constexpr const char* kTextDriver = R"PPD(*PPD-Adobe: "4.3"
 *PaperDimension A4/A4: "595 842"
 )PPD";
 
+// A page printer that takes PDF: the server's own filters turn a text job into PDF
+// (texttopdf, from cups-filters), which reaches the device as it is, one PDF page a page.
+constexpr const char* kPdfDriver = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "CAPPDF.PPD"
+*Manufacturer: "Test"
+*Product: "(Capture PDF)"
+*ModelName: "Capture PDF Printer"
+*ShortNickName: "Capture PDF Printer"
+*NickName: "Capture PDF Printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter: "application/pdf 0 -"
+*OpenUI *PageSize/Page Size: PickOne
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)PPD";
+
 std::string FindProgram(const std::string& name) {
   std::vector<std::string> directories = {"/usr/sbin", "/sbin", "/usr/bin", "/bin"};
   if (const char* path = getenv("PATH")) {
@@ -194,6 +228,9 @@ CupsServer::CupsServer() {
     return;
   }
 
+  // cupsd runs its filters as an unprivileged user, which must reach the job files and the
+  // helpers below the private root.
+  chmod(root.c_str(), 0755);
   for (const char* directory :
        {"etc", "spool", "spool/tmp", "cache", "state", "log", "bin", "bin/backend", "capture"}) {
     fs::create_directories(root + "/" + directory);
@@ -314,6 +351,16 @@ bool CupsServer::addRawQueue(const std::string& name) {
 bool CupsServer::addTextQueue(const std::string& name) {
   std::string driver = root_.path() + "/capture-text.ppd";
   WriteFile(driver, kTextDriver, 0644);
+  return addQueue(name, {"-P", driver});
+}
+
+bool CupsServer::addPdfQueue(const std::string& name) {
+  if (access("/usr/lib/cups/filter/texttopdf", X_OK) != 0) {
+    reason_ = "texttopdf is not installed (package cups-filters)";
+    return false;
+  }
+  std::string driver = root_.path() + "/capture-pdf.ppd";
+  WriteFile(driver, kPdfDriver, 0644);
   return addQueue(name, {"-P", driver});
 }
 

@@ -58,9 +58,11 @@ class CupsServer {
   const std::string& socketPath() const { return socketPath_; }
 
   // Queue set-up through lpadmin and cupsreject; each returns false (with reason()) on failure.
-  // A raw queue has no driver; a text queue has a driver that passes plain text on unchanged.
+  // A raw queue has no driver; a text queue has a driver that passes plain text on unchanged;
+  // a PDF queue renders text into PDF pages through the server's filters (cups-filters).
   bool addRawQueue(const std::string& name);
   bool addTextQueue(const std::string& name);
+  bool addPdfQueue(const std::string& name);
   bool setDefaultQueue(const std::string& name);
   bool rejectJobs(const std::string& name);
 
