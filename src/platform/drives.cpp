@@ -352,21 +352,21 @@ Drives::Drives(std::string home, std::string workingDirectory)
 
 Drives Drives::FromProcess() {
   std::string home;
-  if (const char* fromEnvironment = std::getenv("HOME")) home = fromEnvironment;
-  if (home.empty()) {
-    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
-      home = user->pw_dir;
-    }
+  if (const char* fromEnvironment = std::getenv("HOME");
+      fromEnvironment != nullptr && fromEnvironment[0] == '/') {
+    home = fromEnvironment;
+  } else if (const passwd* user = getpwuid(getuid());
+             user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+    home = user->pw_dir;
+  } else {
+    home = "/";
   }
+  // The working directory comes as the kernel names it, without symbolic links; so does the
+  // home here, however HOME spells it (through a link, with "." or a trailing "/").
+  if (std::string realHome = RealPathOf(home); !realHome.empty()) home = realHome;
   std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-  std::string working = cwd ? std::string(cwd.get()) : (home.empty() ? "/" : home);
-  // A home reached through a symbolic link still holds the working directory on C:.
-  std::vector<std::string> below;
-  if (!home.empty() &&
-      !ComponentsBelow(NormalizeHostPath(working), NormalizeHostPath(home), below)) {
-    std::string realHome = RealPathOf(home);
-    if (!realHome.empty() && ComponentsBelow(working, realHome, below)) home = realHome;
-  }
+  // A working directory that was removed is no place to start: the home is.
+  std::string working = cwd != nullptr && cwd.get()[0] == '/' ? std::string(cwd.get()) : home;
   return Drives(home, working);
 }
 

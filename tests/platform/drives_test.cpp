@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/cups_server.h"
 
 namespace kelvaro {
 namespace {
@@ -438,6 +441,35 @@ TEST_F(DrivesTest, SaveIntoReadOnlyDirectoryIsRefused) {
   chmod(scanner().c_str(), 0755);
   EXPECT_EQ(tree.contents("home/Scanner/Bank1.#3"), "upper");
   EXPECT_EQ(tree.names("home/Scanner").size(), 4u);
+}
+
+// The drives as the program sets them up: C: is the home however HOME spells it, also through
+// a symbolic link, and the working directory lies on it.
+TEST(DrivesFromProcess, HomeIsDriveCHoweverHomeIsSpelt) {
+  TemporaryTree tree;
+  tree.directory("real");
+  tree.directory("real/scanner");
+  ASSERT_EQ(symlink(tree.path("real").c_str(), tree.path("link").c_str()), 0);
+  ASSERT_EQ(symlink("real", tree.path("relative-link").c_str()), 0);
+  struct Case {
+    std::string home;
+    const char* working;  // below the tree
+    const char* expected;
+  };
+  const Case cases[] = {
+      {tree.path("real"), "real/scanner", "C:\\SCANNER\\"},
+      {tree.path("link"), "real/scanner", "C:\\SCANNER\\"},
+      {tree.path("link") + "/", "real", "C:\\"},
+      {tree.path("relative-link") + "/./", "real/scanner", "C:\\SCANNER\\"},
+      {tree.root() + "//real/../link", "link/scanner", "C:\\SCANNER\\"},
+  };
+  std::unique_ptr<char, decltype(&std::free)> previous(getcwd(nullptr, 0), &std::free);
+  for (const Case& c : cases) {
+    testing::ScopedEnvironment home("HOME", c.home);
+    ASSERT_EQ(chdir(tree.path(c.working).c_str()), 0);
+    EXPECT_EQ(Drives::FromProcess().currentPath(), c.expected) << "HOME=" << c.home;
+  }
+  ASSERT_EQ(chdir(previous.get()), 0);
 }
 
 TEST(DrivesLargeDirectory, HundredThousandEntriesListQuickly) {
