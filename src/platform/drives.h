@@ -34,6 +34,10 @@ class Drives {
   std::string workingDirectory_;
 };
 
+// Removes the temporary file of a save in progress, if there is one. Async-signal-safe: for the
+// handlers of the signals that end the program.
+void RemoveTemporaryFileNow();
+
 // The fault number of an operating-system error (errno).
 FaultNumber FaultFromErrno(int error);
 

@@ -76,6 +76,7 @@ void RestoreTerminalNow() {
 }
 
 extern "C" void OnEndSignal(int signalNumber) {
+  RemoveTemporaryFileNow();
   RestoreTerminalNow();
   ::_exit(128 + signalNumber);
 }
