@@ -13,6 +13,8 @@ namespace kelvaro {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Editors elsewhere put the UTF-8 byte-order mark in front of a text file they save.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kQuote = '"';
 
 // Numbers in a file carry no blank in front.
@@ -219,6 +221,9 @@ void WriteBankFile(Platform& platform, const std::string& fileName) {
 }
 
 void ParseBankFile(std::string_view bytes, BankRecord& bank, BankRow& row) {
+  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
   ItemReader reader(bytes);
   BankRecord header;
 

@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -32,6 +36,10 @@ constexpr FaultNumber kDriveNotAvailable = 68;
 constexpr FaultNumber kUnidentified = 51;
 // Far beyond any bank file; a larger file is refused before it fills the memory.
 constexpr std::int64_t kLargestFile = 64 * 1024 * 1024;
+// Links followed from a save's name to the file it writes, as the kernel follows them.
+constexpr int kMostLinks = 40;
+constexpr mode_t kPrivateMode = 0600;
+constexpr mode_t kNewFileMode = 0666;
 
 [[noreturn]] void ThrowErrno(int error) {
   throw Fault(FaultFromErrno(error), "disk fault");
@@ -248,25 +256,54 @@ bool IsDirectory(const std::string& hostPath) {
   return stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The temporary file a save goes to first; removed unless the save completed.
+// The temporary file of the save in progress, for the handlers of the signals that end the
+// program: they may only make async-signal-safe calls, so its name waits in a fixed buffer.
+char gTemporaryName[PATH_MAX];
+volatile std::sig_atomic_t gTemporaryNamed = 0;
+
+// Holds every signal while a temporary file is created and named, so that no signal finds the
+// file there and its name not yet given.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// The temporary file a save goes to first: private to the user from the start, and removed
+// unless the save completed, also when a signal ends the program meanwhile.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& directory) {
     static std::atomic<unsigned> counter{0};
+    int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
       path_ = JoinHost(directory, {".kelvaro-" + std::to_string(getpid()) + "-" +
                                    std::to_string(counter++) + ".tmp"});
-      fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      {
+        SignalsHeld held;
+        fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
+        error = errno;
+        if (fd_ >= 0) name();
+      }
       if (fd_ >= 0) return;
-      if (errno != EEXIST) break;
+      if (error != EEXIST) break;
     }
-    int error = errno;
     path_.clear();
     ThrowDirectoryErrno(error);
   }
   ~TemporaryFile() {
     if (fd_ >= 0) close(fd_);
     if (!path_.empty()) unlink(path_.c_str());
+    unname();
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -279,12 +316,75 @@ class TemporaryFile {
     return result == 0 ? 0 : errno;
   }
   // The file now stands under its final name: nothing is left to remove.
-  void release() { path_.clear(); }
+  void release() {
+    path_.clear();
+    unname();
+  }
 
  private:
+  void name() {
+    if (path_.size() >= sizeof gTemporaryName) return;  // longer than any path open() takes
+    path_.copy(gTemporaryName, path_.size());
+    gTemporaryName[path_.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gTemporaryNamed = 1;
+  }
+  // After the file is gone or renamed: a signal in between removes a name that is no longer
+  // there.
+  static void unname() { gTemporaryNamed = 0; }
+
   std::string path_;
   int fd_ = -1;
 };
+
+// The file a save writes: symbolic links are followed to their target, also to a target that
+// does not exist yet, so that the link stays. A chain that never ends (a loop) is refused.
+std::string SaveTarget(std::string path) {
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::array<char, PATH_MAX> target;
+    ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) ThrowErrno(errno);
+    if (static_cast<std::size_t>(length) >= target.size()) ThrowErrno(ENAMETOOLONG);
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    path = !next.empty() && next.front() == '/' ? next : JoinHost(ParentOf(path), {next});
+  }
+  ThrowErrno(ELOOP);
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// The mode, owner and group the saved file ends with: a new file's as any new file's; the old
+// file's where the process may set them (root keeps both, a user the group it belongs to).
+// What the old file gave its group is not handed to another group, nor set-id bits to a file
+// that changed hands.
+void GiveFinalMode(int fd, const struct stat* old) {
+  if (old == nullptr) {
+    fchmod(fd, kNewFileMode & ~CurrentUmask());
+    return;
+  }
+  mode_t mode = old->st_mode & 07777;
+  if (fchown(fd, old->st_uid, old->st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  struct stat now;
+  if (fstat(fd, &now) == 0 && (now.st_uid != old->st_uid || now.st_gid != old->st_gid)) {
+    mode &= 0777;
+    if (now.st_gid != old->st_gid) mode = (mode & 0707) | ((mode & 07) << 3);
+  }
+  // A file system without modes keeps its own; the data is saved either way.
+  fchmod(fd, mode);
+}
+
+std::string LastComponent(const std::string& path) {
+  std::size_t separator = path.find_last_of("\\/");
+  std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+  if (start == 0 && path.size() >= 2 && path[1] == ':') start = 2;
+  return path.substr(start);
+}
 
 }  // namespace
 
@@ -352,21 +452,21 @@ Drives::Drives(std::string home, std::string workingDirectory)
 
 Drives Drives::FromProcess() {
   std::string home;
-  if (const char* fromEnvironment = std::getenv("HOME")) home = fromEnvironment;
-  if (home.empty()) {
-    if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
-      home = user->pw_dir;
-    }
+  if (const char* fromEnvironment = std::getenv("HOME");
+      fromEnvironment != nullptr && fromEnvironment[0] == '/') {
+    home = fromEnvironment;
+  } else if (const passwd* user = getpwuid(getuid());
+             user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+    home = user->pw_dir;
+  } else {
+    home = "/";
   }
+  // The working directory comes as the kernel names it, without symbolic links; so does the
+  // home here, however HOME spells it (through a link, with "." or a trailing "/").
+  if (std::string realHome = RealPathOf(home); !realHome.empty()) home = realHome;
   std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-  std::string working = cwd ? std::string(cwd.get()) : (home.empty() ? "/" : home);
-  // A home reached through a symbolic link still holds the working directory on C:.
-  std::vector<std::string> below;
-  if (!home.empty() &&
-      !ComponentsBelow(NormalizeHostPath(working), NormalizeHostPath(home), below)) {
-    std::string realHome = RealPathOf(home);
-    if (!realHome.empty() && ComponentsBelow(working, realHome, below)) home = realHome;
-  }
+  // A working directory that was removed is no place to start: the home is.
+  std::string working = cwd != nullptr && cwd.get()[0] == '/' ? std::string(cwd.get()) : home;
   return Drives(home, working);
 }
 
@@ -514,12 +614,11 @@ std::string Drives::readFile(const std::string& dosPath) const {
 }
 
 void Drives::writeFile(const std::string& dosPath, const std::string& bytes) const {
-  std::string path = hostPath(dosPath);
+  // A name ending in a separator, or one with nothing before its extension, would make a file
+  // the directory reader never lists.
+  if (!FitsDos(LastComponent(dosPath))) throw Fault(kUnidentified, "unusable file name");
   // Saving through a symbolic link replaces the file it points to and keeps the link.
-  struct stat link;
-  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (std::string target = RealPathOf(path); !target.empty()) path = target;
-  }
+  std::string path = SaveTarget(hostPath(dosPath));
   std::string directory = ParentOf(path);
 
   // A file the user may not write stays as it is, as a read-only file does on DOS; a directory,
@@ -530,7 +629,6 @@ void Drives::writeFile(const std::string& dosPath, const std::string& bytes) con
   if (replacing && access(path.c_str(), W_OK) != 0) ThrowErrno(errno);
 
   TemporaryFile temporary(directory);
-  if (replacing) fchmod(temporary.fd(), old.st_mode & 07777);
   std::size_t written = 0;
   while (written < bytes.size()) {
     ssize_t result = write(temporary.fd(), bytes.data() + written, bytes.size() - written);
@@ -541,6 +639,7 @@ void Drives::writeFile(const std::string& dosPath, const std::string& bytes) con
     written += static_cast<std::size_t>(result);
   }
   if (fsync(temporary.fd()) != 0) ThrowErrno(errno);
+  GiveFinalMode(temporary.fd(), replacing ? &old : nullptr);
   if (int error = temporary.closeNow(); error != 0) ThrowErrno(error);
   if (rename(temporary.path().c_str(), path.c_str()) != 0) ThrowErrno(errno);
   temporary.release();
@@ -548,6 +647,14 @@ void Drives::writeFile(const std::string& dosPath, const std::string& bytes) con
   // The rename itself reaches the disk with the directory; the file is saved either way.
   FileDescriptor directoryFd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directoryFd.get() >= 0) fsync(directoryFd.get());
+}
+
+void RemoveTemporaryFileNow() {
+  if (gTemporaryNamed == 0) return;
+  gTemporaryNamed = 0;
+  const int savedErrno = errno;
+  unlink(gTemporaryName);
+  errno = savedErrno;
 }
 
 }  // namespace kelvaro

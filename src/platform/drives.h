@@ -14,7 +14,8 @@ class Drives {
  public:
   // home is what C: stands for; workingDirectory is the current directory (host paths).
   Drives(std::string home, std::string workingDirectory);
-  // C: from $HOME, the current directory from the process.
+  // C: from $HOME (or the user's entry when HOME is unset or relative), the current directory
+  // from the process; both as the kernel names them, without symbolic links.
   static Drives FromProcess();
 
   std::string currentPath() const;  // GETPATH form: "C:\\SCANNER\\"
@@ -32,6 +33,10 @@ class Drives {
   std::string home_;
   std::string workingDirectory_;
 };
+
+// Removes the temporary file of a save in progress, if there is one. Async-signal-safe: for the
+// handlers of the signals that end the program.
+void RemoveTemporaryFileNow();
 
 // The fault number of an operating-system error (errno).
 FaultNumber FaultFromErrno(int error);

@@ -2,10 +2,16 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +43,13 @@ constexpr std::pair<const char*, const char*> kTextOptions[] = {
 };
 
 int timeoutMilliseconds = 3000;
+// The whole printing run, however slowly a server trickles its answers.
+constexpr int kJobBoundMilliseconds = 10000;
+
+// libcups leaves some answers out (no error text for a host that does not resolve).
+std::string TextOf(const char* text) {
+  return text != nullptr ? std::string(text) : std::string();
+}
 
 template <typename Function>
 void Resolve(void* library, const char* name, Function& function) {
@@ -44,9 +57,9 @@ void Resolve(void* library, const char* name, Function& function) {
   if (function == nullptr) throw Fault(kDeviceFault, std::string("printer: libcups lacks ") + name);
 }
 
-// libcups is loaded on the first printing run, not with the program: with the libraries it
-// brings along (TLS, Kerberos, D-Bus, service discovery) it would double the program's
-// start-up time and resident memory, and most runs never print.
+// libcups is loaded by the printing process of each run (SubmitPrintJob), never by the
+// program: with the libraries it brings along (TLS, Kerberos, D-Bus, service discovery) it
+// would double the program's start-up time and resident memory, and most runs never print.
 struct CupsLibrary {
   decltype(&::cupsAddOption) cupsAddOption = nullptr;
   decltype(&::cupsCancelJob2) cupsCancelJob2 = nullptr;
@@ -71,9 +84,9 @@ struct CupsLibrary {
 
   // Throws Fault 25 when the library or one of its functions is missing.
   CupsLibrary() {
-    // Loaded for good: its functions are called until the program ends.
+    // Loaded for good: its functions are called until the printing process ends.
     void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw Fault(kDeviceFault, std::string("printer: ") + ::dlerror());
+    if (library == nullptr) throw Fault(kDeviceFault, "printer: " + TextOf(::dlerror()));
 #define KELVARO_RESOLVE(name) Resolve(library, #name, name)
     KELVARO_RESOLVE(cupsAddOption);
     KELVARO_RESOLVE(cupsCancelJob2);
@@ -99,7 +112,7 @@ struct CupsLibrary {
   }
 };
 
-// A library that could not be loaded is tried again on the next printing run.
+// Loaded once in a printing process; the next run's process tries again.
 const CupsLibrary& Cups() {
   static const CupsLibrary library;
   return library;
@@ -172,6 +185,7 @@ class Options {
   Options& operator=(const Options&) = delete;
   // Keeps a value already set: the first one given wins.
   void add(const char* name, const char* value) {
+    if (name == nullptr || value == nullptr) return;
     if (Cups().cupsGetOption(name, count_, options_) == nullptr) {
       count_ = Cups().cupsAddOption(name, value, count_, &options_);
     }
@@ -280,7 +294,7 @@ LookupResult LookUpHost(const std::string& host, int port, AddressList& addresse
   if (watch.expired || (http != nullptr && Cups().httpError(http) == ETIMEDOUT)) {
     throw Fault(kTimeOut, "printer: the spooler did not answer in time (" + what + ")");
   }
-  throw Fault(kDeviceFault, "printer: " + what + ": " + Cups().cupsLastErrorString());
+  throw Fault(kDeviceFault, "printer: " + what + ": " + TextOf(Cups().cupsLastErrorString()));
 }
 
 bool IsRawQueue(const cups_dest_t* dest) {
@@ -323,27 +337,19 @@ void WriteDocument(const TimeoutWatch& watch, http_t* http, const std::string& b
   }
 }
 
-}  // namespace
-
-void SetSpoolerTimeoutMilliseconds(int milliseconds) {
-  timeoutMilliseconds = milliseconds > 0 ? milliseconds : 1;
-}
-
-int SpoolerTimeoutMilliseconds() {
-  return timeoutMilliseconds;
-}
-
-void SubmitPrintJob(const std::string& cp437Stream) {
+// One job, start to end, in this process; throws Fault.
+void SendJob(const std::string& cp437Stream) {
   SigpipeIgnored sigpipeIgnored;
   Cups().cupsSetPasswordCB2(NoPassword, nullptr);
   // Forget the server chosen last time, so the environment of this run decides.
   Cups().cupsSetServer(nullptr);
 
   TimeoutWatch watch;
-  const std::string server = Cups().cupsServer();
+  const std::string server = TextOf(Cups().cupsServer());
+  if (server.empty()) Fail(watch, nullptr, "no spooler named");
   AddressList addresses;
   // A server named by a path is the local spooler's own socket: nothing to look up.
-  if (server.empty() || server.front() != '/') {
+  if (server.front() != '/') {
     LookupResult lookup = LookUpHost(server, Cups().ippPort(), addresses);
     watch.expired = lookup == LookupResult::TimedOut;
     if (lookup != LookupResult::Found) Fail(watch, nullptr, "no spooler host " + server);
@@ -361,7 +367,9 @@ void SubmitPrintJob(const std::string& cp437Stream) {
 
   Destination destination(Cups().cupsGetNamedDest(http, nullptr, nullptr));
   cups_dest_t* dest = destination.get();
-  if (dest == nullptr) Fail(watch, http, "no default queue");
+  if (dest == nullptr || dest->name == nullptr || dest->name[0] == '\0') {
+    Fail(watch, http, "no default queue");
+  }
 
   bool raw = IsRawQueue(dest);
   Options options;
@@ -369,7 +377,7 @@ void SubmitPrintJob(const std::string& cp437Stream) {
     for (const auto& [name, value] : kTextOptions) options.add(name, value);
   }
   // The queue's own defaults and the user's lpoptions, as the lp command sends them.
-  for (int i = 0; i < dest->num_options; ++i) {
+  for (int i = 0; dest->options != nullptr && i < dest->num_options; ++i) {
     options.add(dest->options[i].name, dest->options[i].value);
   }
 
@@ -390,6 +398,129 @@ void SubmitPrintJob(const std::string& cp437Stream) {
     // A half-sent job must not print; a server that stopped answering gets no further call.
     if (fault.number != kTimeOut) Cups().cupsCancelJob2(http, dest->name, jobId, 0);
     throw;
+  }
+}
+
+// What the printing process tells the program: 0 for a job the spooler took, else the fault.
+struct JobAnswer {
+  FaultNumber fault = 0;
+  std::array<char, 256> what{};
+};
+
+// The printing process: the job is sent from a process of its own, so that the program can end
+// it at the job's time bound wherever libcups waits, and a fault inside libcups cannot take the
+// program and its unsaved bank with it. It never touches the terminal, and ends with _exit so
+// nothing of the program's own clean-up runs twice.
+[[noreturn]] void RunPrintingProcess(int answerFd, pid_t program, const std::string& stream) {
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    ::signal(signalNumber, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != program) ::_exit(0);
+  int nowhere = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (nowhere >= 0 && ::isatty(fd) != 0) ::dup2(nowhere, fd);
+  }
+
+  JobAnswer answer;
+  try {
+    SendJob(stream);
+  } catch (const Fault& fault) {
+    answer.fault = fault.number;
+    std::string what = fault.what();
+    what.copy(answer.what.data(), answer.what.size() - 1);
+  } catch (...) {
+    answer.fault = kDeviceFault;
+  }
+  const char* bytes = reinterpret_cast<const char*>(&answer);
+  std::size_t left = sizeof answer;
+  while (left > 0) {
+    ssize_t written = ::write(answerFd, bytes, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    bytes += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  ::_exit(0);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads the printing process's answer until the deadline; false when the time ran out.
+bool ReadAnswer(int fd, std::chrono::steady_clock::time_point deadline, JobAnswer& answer,
+                std::size_t& got) {
+  auto* bytes = reinterpret_cast<char*>(&answer);
+  while (got < sizeof answer) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd waiting = {fd, POLLIN, 0};
+    int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return false;
+    ssize_t read = ::read(fd, bytes + got, sizeof answer - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return true;  // the process ended
+    got += static_cast<std::size_t>(read);
+  }
+  return true;
+}
+
+void WaitFor(pid_t process) {
+  while (::waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void SetSpoolerTimeoutMilliseconds(int milliseconds) {
+  timeoutMilliseconds = milliseconds > 0 ? milliseconds : 1;
+}
+
+int SpoolerTimeoutMilliseconds() {
+  return timeoutMilliseconds;
+}
+
+void SubmitPrintJob(const std::string& cp437Stream) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobBoundMilliseconds);
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw Fault(kDeviceFault, "printer: no pipe to the job");
+  Descriptor answerEnd(ends[0]);
+  const pid_t program = ::getpid();
+  const pid_t printing = ::fork();
+  if (printing == 0) {
+    ::close(ends[0]);
+    RunPrintingProcess(ends[1], program, cp437Stream);
+  }
+  ::close(ends[1]);
+  if (printing < 0) throw Fault(kDeviceFault, "printer: no process for the job");
+
+  JobAnswer answer;
+  std::size_t got = 0;
+  const bool ended = ReadAnswer(answerEnd.get(), deadline, answer, got);
+  if (!ended) ::kill(printing, SIGKILL);
+  WaitFor(printing);
+  if (!ended) throw Fault(kTimeOut, "printer: the job did not end in time");
+  if (got < sizeof answer) throw Fault(kDeviceFault, "printer: the job ended without an answer");
+  if (answer.fault != 0) {
+    answer.what.back() = '\0';
+    throw Fault(answer.fault, answer.what.data());
   }
 }
 

@@ -6,7 +6,6 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,6 +76,7 @@ void RestoreTerminalNow() {
 }
 
 extern "C" void OnEndSignal(int signalNumber) {
+  RemoveTemporaryFileNow();
   RestoreTerminalNow();
   ::_exit(128 + signalNumber);
 }
@@ -155,23 +155,6 @@ void PrepareRestoreBytes(bool mouse, bool cursorStyled, int lines) {
   std::memcpy(target.bytes.data(), bytes.data(), target.length);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   gRestoreIndex = next;
-}
-
-std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const passwd* user = ::getpwuid(::getuid());
-  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return user->pw_dir;
-  return "/";
-}
-
-std::string WorkingDirectory() {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
-    if (errno != ERANGE) return HomeDirectory();  // the working directory was removed
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 // Binds a sequence to a key code, unless terminfo already gives it one.
@@ -297,7 +280,7 @@ TerminalStyle StyleOf(Attribute attribute, int terminalColours) {
   return style;
 }
 
-TerminalPlatform::TerminalPlatform() : drives_(HomeDirectory(), WorkingDirectory()) {
+TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   if (gActivePlatform != nullptr) throw TerminalUnavailable("the terminal is already in use");
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     throw TerminalUnavailable("standard input and output must be a terminal");

@@ -225,6 +225,8 @@ TEST_F(BankFile, ReadsItemsRegardlessOfLines) {
       returnsOnly,
       canonical.substr(0, canonical.size() - 1),  // no end-of-file byte
       canonical + "TRAILING JUNK AFTER THE END",  // nothing after byte 26 is read
+      "\xEF\xBB\xBF" + canonical,                 // a UTF-8 byte-order mark in front
+      "\xEF\xBB\xBF" + lineFeedsOnly,
       canonical.substr(0, canonical.size() - 1) + "\r\n\r\n  \r\n",
       // everything on one line, blanks around the items
       "3, \"SCANNER TEST\",2 , 1,1,154.135,\"FM \",\"DOWNTOWN       \",\"POLICE DISPATCH     \","

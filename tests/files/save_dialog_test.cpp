@@ -161,6 +161,31 @@ TEST_F(SaveDialogTest, ANameThroughAMissingDirectoryIsAPathNotFound) {
   EXPECT_TRUE(Files().empty());
 }
 
+// A name whose last part is empty would write a file with nothing before its extension, which
+// no listing shows: it is refused as a name the file system does not take, and nothing is
+// written.
+TEST_F(SaveDialogTest, ANameEndingInASeparatorIsRefusedAndWritesNothing) {
+  std::filesystem::create_directory(FileIn("A"));
+  for (const char* name : {"/", "a/", "a//"}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    testing::MakeCurrent(PoliceBank(), PoliceRow());
+    platform.type(name).press(key::kEnter).type("x");
+    EXPECT_EQ(Step(RunSaveDialog), Screen::UtilityMenu);
+    ExpectCentredBoxOn(platform.seen.back(),
+                       "DISK ERROR:  UN-IDENTIFIED DISK ERROR Press any key..");
+    EXPECT_EQ(Files(), std::set<std::string>{"A"});
+    EXPECT_TRUE(FilesInDirectory(FileIn("A")).empty());
+    EXPECT_EQ(CurrentBank(), PoliceBank());
+  }
+  // A name after the separator still goes into that directory.
+  SetUp();
+  testing::MakeCurrent(PoliceBank(), PoliceRow());
+  platform.type("a/b").press(key::kEnter);
+  EXPECT_EQ(Step(RunSaveDialog), Screen::UtilityMenu);
+  EXPECT_EQ(FilesInDirectory(FileIn("A")), std::set<std::string>{"B.#3"});
+}
+
 }  // namespace
 }  // namespace kelvaro
 

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,9 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/cups_server.h"
 
 namespace kelvaro {
 namespace {
@@ -413,6 +418,152 @@ TEST_F(DrivesTest, SavingThroughALinkKeepsTheLink) {
   EXPECT_EQ(tree.names("home/Scanner/Sub"), std::set<std::string>{"target.#2"});
 }
 
+TEST_F(DrivesTest, SavingThroughADanglingLinkCreatesItsTargetAndKeepsTheLink) {
+  struct Case {
+    const char* link;
+    const char* target;   // what the link holds
+    const char* written;  // where the bytes end up, below the home
+  };
+  const Case cases[] = {
+      {"new.#2", "Sub/new-target.#2", "Scanner/Sub/new-target.#2"},
+      {"abs.#2", "", "Scanner/Sub/absolute.#2"},            // an absolute target, filled in below
+      {"chain.#2", "new.#2", "Scanner/Sub/new-target.#2"},  // a link to the first link
+  };
+  const std::string absolute = tree.path("home/Scanner/Sub/absolute.#2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string target = *c.target != '\0' ? c.target : absolute;
+    const std::string link = tree.path(std::string("home/Scanner/") + c.link);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    drives().writeFile(c.link, c.link);
+    EXPECT_EQ(tree.contents(std::string("home/") + c.written), c.link);
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+  }
+}
+
+TEST_F(DrivesTest, LinkThatLeadsNowhereIsAFaultAndStays) {
+  ASSERT_EQ(symlink("loop-b.#2", tree.path("home/Scanner/loop-a.#2").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a.#2", tree.path("home/Scanner/loop-b.#2").c_str()), 0);
+  ASSERT_EQ(symlink("NoSuchDir/x.#2", tree.path("home/Scanner/lost.#2").c_str()), 0);
+  ASSERT_EQ(symlink("self.#2", tree.path("home/Scanner/self.#2").c_str()), 0);
+  struct Case {
+    const char* name;
+    FaultNumber expected;
+  };
+  const Case cases[] = {{"LOOP-A.#2", 51}, {"self.#2", 51}, {"LOST.#2", 76}};
+  for (const Case& c : cases)
+    EXPECT_EQ(FaultOf([&] { drives().writeFile(c.name, "x"); }), c.expected) << c.name;
+  for (const char* link : {"loop-a.#2", "loop-b.#2", "lost.#2", "self.#2"}) {
+    struct stat status;
+    ASSERT_EQ(lstat(tree.path(std::string("home/Scanner/") + link).c_str(), &status), 0) << link;
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
+  }
+  EXPECT_EQ(tree.names("home/Scanner").size(), 8u) << "no temporary file is left";
+}
+
+// The name a save gives must be one the directory reader can list again: nothing before the
+// extension, or nothing at all after the last separator, is refused before anything is written.
+TEST_F(DrivesTest, NameWithAnEmptyLastPartIsRefused) {
+  for (const char* name : {"/.#3", "C:\\SCANNER\\/.#3", "SUB/.#3", "SUB\\", "C:", ".#3"}) {
+    EXPECT_EQ(FaultOf([&] { drives().writeFile(name, "x"); }), 51) << name;
+  }
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"Bank1.#3", "bank1.#3", "notes.txt", "Sub"}));
+  EXPECT_TRUE(tree.names("home/Scanner/Sub").empty());
+  // A name after a separator still goes into that directory.
+  drives().writeFile("SUB/B.#3", "x");
+  EXPECT_EQ(tree.contents("home/Scanner/Sub/B.#3"), "x");
+}
+
+// A new file gets the mode any new file gets; the temporary file is private until then.
+TEST_F(DrivesTest, NewFileGetsTheModeTheUmaskLeaves) {
+  struct Case {
+    mode_t umask;
+    mode_t expected;
+  };
+  const Case cases[] = {{022, 0644}, {077, 0600}, {0, 0666}, {027, 0640}};
+  for (const Case& c : cases) {
+    const mode_t previous = umask(c.umask);
+    const std::string name = "M" + std::to_string(c.umask) + ".#1";
+    drives().writeFile(name, "x");
+    umask(previous);
+    struct stat status;
+    ASSERT_EQ(stat(tree.path("home/Scanner/" + name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.expected) << "umask " << std::oct << c.umask;
+  }
+}
+
+TEST_F(DrivesTest, RootSavingKeepsTheOwnerGroupAndMode) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+  const std::string old = tree.path("home/Scanner/bank1.#3");
+  ASSERT_EQ(chown(old.c_str(), 12345, 23456), 0);
+  ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+  drives().writeFile("bank1.#3", "replaced");
+  struct stat status;
+  ASSERT_EQ(stat(old.c_str(), &status), 0);
+  EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "replaced");
+  EXPECT_EQ(status.st_uid, 12345u);
+  EXPECT_EQ(status.st_gid, 23456u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// A user keeps the group of the file it saves when it belongs to that group. When it cannot,
+// what the old file gave its group is not handed to the user's own group: the group may then
+// do what everyone may.
+TEST_F(DrivesTest, UserSavingKeepsTheGroupItBelongsToAndSharesWithNoOtherGroup) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to play the users";
+  constexpr uid_t kUser = 54321;
+  constexpr gid_t kUsersGroup = 54321;
+  constexpr gid_t kSharedGroup = 23456;
+  struct Case {
+    const char* why;
+    uid_t owner;
+    mode_t mode;
+    bool member;  // the user belongs to the shared group
+    gid_t expectedGroup;
+    mode_t expectedMode;
+  };
+  const Case cases[] = {
+      {"the owner, in the group", kUser, 0640, true, kSharedGroup, 0640},
+      {"the owner, no longer in the group", kUser, 0640, false, kUsersGroup, 0600},
+      {"another user's file everyone may write", 12345, 0646, false, kUsersGroup, 0666},
+  };
+  ASSERT_EQ(chmod(tree.root().c_str(), 0755), 0);
+  ASSERT_EQ(chown(scanner().c_str(), kUser, kUsersGroup), 0);
+  const std::string old = tree.path("home/Scanner/bank1.#3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    tree.file("home/Scanner/bank1.#3", "old");
+    ASSERT_EQ(chown(old.c_str(), c.owner, kSharedGroup), 0);
+    ASSERT_EQ(chmod(old.c_str(), c.mode), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      const gid_t groups[] = {kSharedGroup};
+      if (setgroups(c.member ? 1 : 0, groups) != 0 || setgid(kUsersGroup) != 0 ||
+          setuid(kUser) != 0) {
+        _exit(2);
+      }
+      try {
+        drives().writeFile("bank1.#3", "replaced");
+      } catch (...) {
+        _exit(3);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    struct stat saved;
+    ASSERT_EQ(stat(old.c_str(), &saved), 0);
+    EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "replaced");
+    EXPECT_EQ(saved.st_uid, kUser);
+    EXPECT_EQ(saved.st_gid, c.expectedGroup);
+    EXPECT_EQ(saved.st_mode & 07777, c.expectedMode) << std::oct << (saved.st_mode & 07777);
+  }
+}
+
 TEST_F(DrivesTest, FailedSaveKeepsTheOldFile) {
   // A file size limit makes the write itself fail, for root too.
   rlimit saved;
@@ -438,6 +589,35 @@ TEST_F(DrivesTest, SaveIntoReadOnlyDirectoryIsRefused) {
   chmod(scanner().c_str(), 0755);
   EXPECT_EQ(tree.contents("home/Scanner/Bank1.#3"), "upper");
   EXPECT_EQ(tree.names("home/Scanner").size(), 4u);
+}
+
+// The drives as the program sets them up: C: is the home however HOME spells it, also through
+// a symbolic link, and the working directory lies on it.
+TEST(DrivesFromProcess, HomeIsDriveCHoweverHomeIsSpelt) {
+  TemporaryTree tree;
+  tree.directory("real");
+  tree.directory("real/scanner");
+  ASSERT_EQ(symlink(tree.path("real").c_str(), tree.path("link").c_str()), 0);
+  ASSERT_EQ(symlink("real", tree.path("relative-link").c_str()), 0);
+  struct Case {
+    std::string home;
+    const char* working;  // below the tree
+    const char* expected;
+  };
+  const Case cases[] = {
+      {tree.path("real"), "real/scanner", "C:\\SCANNER\\"},
+      {tree.path("link"), "real/scanner", "C:\\SCANNER\\"},
+      {tree.path("link") + "/", "real", "C:\\"},
+      {tree.path("relative-link") + "/./", "real/scanner", "C:\\SCANNER\\"},
+      {tree.root() + "//real/../link", "link/scanner", "C:\\SCANNER\\"},
+  };
+  std::unique_ptr<char, decltype(&std::free)> previous(getcwd(nullptr, 0), &std::free);
+  for (const Case& c : cases) {
+    testing::ScopedEnvironment home("HOME", c.home);
+    ASSERT_EQ(chdir(tree.path(c.working).c_str()), 0);
+    EXPECT_EQ(Drives::FromProcess().currentPath(), c.expected) << "HOME=" << c.home;
+  }
+  ASSERT_EQ(chdir(previous.get()), 0);
 }
 
 TEST(DrivesLargeDirectory, HundredThousandEntriesListQuickly) {

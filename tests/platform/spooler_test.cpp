@@ -3,25 +3,28 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <thread>
+#include <string>
 
 #include "bank/bank.h"
 #include "platform/interface.h"
 #include "print/stream.h"
 #include "support/cups_server.h"
+#include "support/trickling_server.h"
 
 namespace kelvaro {
 namespace {
@@ -29,6 +32,7 @@ namespace {
 using testing::CupsServer;
 using testing::ScopedEnvironment;
 using testing::TemporaryDirectory;
+using testing::TricklingServer;
 using Clock = std::chrono::steady_clock;
 
 // Every byte of code page 437 between two ruled lines, with the printer's control bytes.
@@ -333,11 +337,24 @@ class FakeServer {
     }
     ready_ = ready_ && listen(listener_, 16) == 0;
     // A silent server never accepts: the connection still succeeds, as the backlog takes it.
-    if (ready_ && behaviour == Behaviour::HangUp) thread_ = std::thread([this] { hangUpLoop(); });
+    // One that hangs up runs in a process of its own, not a thread: the spooler forks, and a
+    // child forked while another thread holds a lock of the sanitizers' allocator would hang.
+    if (ready_ && behaviour == Behaviour::HangUp) {
+      const pid_t test = getpid();
+      server_ = fork();
+      if (server_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == test) hangUpLoop();
+        _exit(0);
+      }
+      ready_ = server_ > 0;
+    }
   }
   ~FakeServer() {
-    stopping_ = true;
-    if (thread_.joinable()) thread_.join();
+    if (server_ > 0) {
+      kill(server_, SIGKILL);
+      waitpid(server_, nullptr, 0);
+    }
     if (listener_ >= 0) close(listener_);
   }
   bool ready() const { return ready_; }
@@ -345,10 +362,8 @@ class FakeServer {
   const std::string& address() const { return address_; }
 
  private:
-  void hangUpLoop() {
-    while (!stopping_) {
-      pollfd waiting = {listener_, POLLIN, 0};
-      if (poll(&waiting, 1, 20) <= 0) continue;
+  [[noreturn]] void hangUpLoop() {
+    for (;;) {
       int connection = accept(listener_, nullptr, nullptr);
       if (connection >= 0) close(connection);
     }
@@ -358,8 +373,7 @@ class FakeServer {
   std::string address_;
   int listener_ = -1;
   bool ready_ = false;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
+  pid_t server_ = -1;
 };
 
 class ScopedSpoolerTimeout {
@@ -410,6 +424,47 @@ TEST(SpoolerFaultTest, SilentServerOnATcpPortIsFault24) {
   EXPECT_EQ(outcome.fault, 24);
   EXPECT_LT(outcome.elapsed.count(), 3000);
 }
+
+// libcups has no error text for a host name that does not resolve; the run still ends in a
+// printer fault.
+TEST(SpoolerFaultTest, ServerNameThatDoesNotResolveIsAPrinterFault) {
+  IsolatedEnvironment environment("no-such-host.invalid");
+  Outcome outcome = Submit("X\r\n");
+  ASSERT_TRUE(outcome.fault.has_value());
+  EXPECT_TRUE(*outcome.fault == 24 || *outcome.fault == 25) << "fault " << *outcome.fault;
+  EXPECT_LT(outcome.elapsed.count(), 20000);
+}
+
+// However a server spreads its answer out, slowly or in a stream that never ends, the whole
+// job is given up after about ten seconds.
+struct TrickleCase {
+  const char* name;
+  std::chrono::milliseconds pause;
+};
+
+void PrintTo(const TrickleCase& c, std::ostream* out) {
+  *out << c.name << " (a byte every " << c.pause.count() << " ms)";
+}
+
+class SpoolerTrickleTest : public ::testing::TestWithParam<TrickleCase> {};
+
+TEST_P(SpoolerTrickleTest, ServerThatNeverFinishesItsAnswerIsFault24WithinTheJobsBound) {
+  TricklingServer server(GetParam().pause);
+  ASSERT_TRUE(server.ready());
+  IsolatedEnvironment environment(server.address());
+  Outcome outcome = Submit("X\r\n");
+  EXPECT_EQ(outcome.fault, 24);
+  EXPECT_GE(server.connections(), 1);
+  // About ten seconds; far from the minutes such a server could otherwise hold the program.
+  EXPECT_LT(outcome.elapsed.count(), 30000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, SpoolerTrickleTest,
+                         ::testing::Values(TrickleCase{"Slow", std::chrono::milliseconds(1500)},
+                                           TrickleCase{"Endless", std::chrono::milliseconds(50)}),
+                         [](const ::testing::TestParamInfo<TrickleCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kelvaro
