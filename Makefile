@@ -141,14 +141,17 @@ fuzz-short: fuzz-build
 fuzz: fuzz-build
 	$(FUZZ_RUN) -max_total_time=$(FUZZ_SECONDS) -fork=$(JOBS) $(FUZZ_BUILD)/corpus tests/fuzz/corpus
 
-# The benchmarks: a Release build of their own, run once, one table of every figure beside its
-# target. -Wno-restrict: g++ 12 at -O3 reports a false overlap in std::string assignment
+# The benchmarks: a Release build of their own, run once, two tables of every figure beside
+# its target: side by side with dialog(1), and the program's own. -Wno-restrict: g++ 12 at -O3 reports a false overlap in std::string assignment
 # (GCC bug 105651). Arguments for Google Benchmark go in BENCH_ARGS, for example
 # BENCH_ARGS=--benchmark_filter=Key.
+# dialog(1) is measured side by side with the program, in the same run.
 BENCH_BUILD := build-bench
 BENCH_ARGS ?=
+BENCH_PACKAGES := dialog
 .PHONY: bench
 bench: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON \
 	  -DCMAKE_CXX_FLAGS=-Wno-restrict
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvaro_bench

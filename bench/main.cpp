@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "side_by_side.h"
 #include "terminal_measure.h"
 
 namespace kelvaro::bench {
 namespace {
-
-constexpr int kStartupRuns = 20;
 
 // Keeps the result of every benchmark, and says on standard error which one it has, so the
 // long ones do not look like a hang.
@@ -184,17 +183,78 @@ std::string LoadAverage() {
   return minute.empty() ? "unknown" : minute;
 }
 
-void AddOutput(Table& table, const OutputMeasure& measure, std::optional<double> limitRatio) {
-  const std::string label = "terminal bytes: " + measure.name;
-  const std::string target = limitRatio ? Format("<= %.1fx least", *limitRatio) : "";
-  if (!measure.error.empty())
-    return table.add({label, "failed: " + measure.error, target, "MISSED"});
-  const double ratio = measure.least > 0 ? measure.bytes / measure.least : 0;
-  table.add({label,
-             Format("%.0f B", measure.bytes) + Format(" (least %.0f B, ", measure.least) +
-                 Format("%.2fx)", ratio),
-             target, limitRatio ? Verdict(ratio <= *limitRatio) : ""});
+std::string Bytes(const OutputMeasure& measure) {
+  if (!measure.error.empty()) return "failed: " + measure.error;
+  return Format("%.0f B", measure.bytes) + Format(" (least %.0f B)", measure.least);
 }
+
+double LeastRatio(const OutputMeasure& measure) {
+  return measure.least > 0 ? measure.bytes / measure.least : 0;
+}
+
+// The side-by-side table: what KELVARO does, what dialog (or the other case) does, the ratio.
+class SideTable {
+ public:
+  struct Line {
+    std::string measure, ours, theirs, ratio, target, verdict;
+  };
+
+  void add(Line line) { lines_.push_back(std::move(line)); }
+
+  void paired(const PairedMeasure& measure, double limit, const std::string& target) {
+    auto figure = [&](double value, const std::string& what) {
+      const std::string amount =
+          measure.unit == "MB" ? Format("%.2f MB", value) : Duration(value / 1e3);
+      return amount + ", " + what;
+    };
+    if (!measure.error.empty()) {
+      return add({measure.name, "failed: " + measure.error, "", "", target, "MISSED"});
+    }
+    add({measure.name, figure(measure.oursMedian, measure.ours),
+         figure(measure.theirsMedian, measure.theirs), Format("%.2f", measure.ratioMedian), target,
+         Verdict(measure.ratioMedian <= limit)});
+  }
+
+  void bytes(const std::string& name, const OutputMeasure& ours, const OutputMeasure& theirs) {
+    const bool measured = ours.error.empty() && theirs.error.empty() && theirs.bytes > 0;
+    const double ratio = measured ? ours.bytes / theirs.bytes : 0;
+    add({name, Bytes(ours) + ", " + ours.name, Bytes(theirs) + ", dialog " + theirs.name,
+         measured ? Format("%.2f", ratio) : "", "<= 1.00", measured ? Verdict(ratio <= 1.0) : ""});
+  }
+
+  void least(const std::string& name, const OutputMeasure& measure, double limit) {
+    const double ratio = LeastRatio(measure);
+    add({name, Bytes(measure), "its least", Format("%.2f", ratio), Format("<= %.2f", limit),
+         measure.error.empty() ? Verdict(ratio <= limit) : "MISSED"});
+  }
+
+  void print(std::FILE* out) const {
+    const Line heading{"Side by side", "KELVARO", "dialog 1.3 (or the other case)",
+                       "ratio",        "target",  "Result"};
+    std::size_t widths[5] = {};
+    auto widen = [&](const Line& line) {
+      const std::string* fields[5] = {&line.measure, &line.ours, &line.theirs, &line.ratio,
+                                      &line.target};
+      for (int i = 0; i < 5; ++i) widths[i] = std::max(widths[i], fields[i]->size());
+    };
+    widen(heading);
+    for (const Line& line : lines_) widen(line);
+    auto print = [&](const Line& line) {
+      std::fprintf(out, "%-*s  %-*s  %-*s  %-*s  %-*s  %s\n", static_cast<int>(widths[0]),
+                   line.measure.c_str(), static_cast<int>(widths[1]), line.ours.c_str(),
+                   static_cast<int>(widths[2]), line.theirs.c_str(), static_cast<int>(widths[3]),
+                   line.ratio.c_str(), static_cast<int>(widths[4]), line.target.c_str(),
+                   line.verdict.c_str());
+    };
+    print(heading);
+    print({std::string(widths[0], '-'), std::string(widths[1], '-'), std::string(widths[2], '-'),
+           std::string(widths[3], '-'), std::string(widths[4], '-'), "------"});
+    for (const Line& line : lines_) print(line);
+  }
+
+ private:
+  std::vector<Line> lines_;
+};
 
 // Repetitions, and their median in the table, unless the command line says otherwise: a
 // machine that is busy with something else now and then does not move the figures much.
@@ -228,9 +288,10 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "KELVARO benchmarks: timed benchmarks...\n");
   CollectingReporter results;
   benchmark::RunSpecifiedBenchmarks(&results);
-  std::fprintf(stderr, "KELVARO benchmarks: the program on a pseudo-terminal...\n");
+  std::fprintf(stderr, "KELVARO benchmarks: the program and dialog on pseudo-terminals...\n");
   const std::vector<OutputMeasure> output = MeasureTerminalOutput(KELVARO_BINARY);
-  const StartupMeasure startup = MeasureStartup(KELVARO_BINARY, kStartupRuns);
+  const std::vector<OutputMeasure> dialogOutput = MeasureDialogOutput();
+  const std::vector<PairedMeasure> paired = MeasureSideBySide(KELVARO_BINARY);
 
   Table table(results);
   constexpr double kKeyLimit = 50e-6;
@@ -243,25 +304,6 @@ int main(int argc, char** argv) {
               keyTarget);
   table.timed("key: of which the harness (two context switches)", "BM_KeyHarnessSwitches", true);
 
-  for (std::size_t i = 0; i < output.size(); ++i) {
-    // Only the bar move has a target; the others are shown for what they are.
-    AddOutput(table, output[i], i == 1 ? std::optional<double>(1.5) : std::nullopt);
-  }
-
-  const std::string startLabel = "start-up: exec to the title screen";
-  if (!startup.error.empty()) {
-    table.add({startLabel, "failed: " + startup.error, "< 20.00 ms", "MISSED"});
-  } else {
-    table.add({startLabel + " (median of " + std::to_string(startup.runs) + ")",
-               Duration(startup.medianMilliseconds / 1e3) + " (" +
-                   Duration(startup.fastestMilliseconds / 1e3) + " to " +
-                   Duration(startup.slowestMilliseconds / 1e3) + ")",
-               "< 20.00 ms", Verdict(startup.medianMilliseconds < 20)});
-    table.add({"start-up: peak resident memory",
-               Format("%.1f MB", startup.peakResidentKilobytes / 1024), "< 8.0 MB",
-               Verdict(startup.peakResidentKilobytes < 8 * 1024)});
-  }
-
   table.timed("bank file: write a full bank (106 slots) to bytes", "BM_BankFileWrite", false);
   table.timed("bank file: read a full bank from bytes", "BM_BankFileRead", false);
   table.timed("bank file: save to disk (temporary file, fsync, rename)", "BM_BankFileSave", false);
@@ -269,12 +311,29 @@ int main(int argc, char** argv) {
   table.listing("system calls alone (readdir, fstatat, faccessat)", "BM_DirectorySystemCalls",
                 std::nullopt, false);
   table.listing("DIRLIST", "BM_DirList", std::nullopt);
-  table.listing("open dialog list", "BM_OpenDialogList", 50e-3);
+  table.listing("open dialog list", "BM_OpenDialogList", std::nullopt);
   table.timed("print: card run of 105 channels, 25 a card", "BM_CardRun", false);
   table.timed("print: report of 105 channels", "BM_ReportRun", false);
 
+  SideTable side;
+  for (const PairedMeasure& measure : paired) {
+    const bool save = measure.name.rfind("saving", 0) == 0;
+    side.paired(measure, save ? 1.25 : 1.0, save ? "<= 1.25" : "<= 1.00");
+  }
+  if (output.size() == 4 && dialogOutput.size() == 4) {
+    side.bytes("terminal bytes: a bar move in a menu", output[1], dialogOutput[1]);
+    side.bytes("terminal bytes: a page of a listing", output[2], dialogOutput[2]);
+    side.bytes("terminal bytes: one character typed in a field", output[3], dialogOutput[3]);
+    side.least("terminal bytes: a view page beside its least", output[2], 1.10);
+    side.least("terminal bytes: a bar move beside its least", output[1], 1.50);
+    side.least("terminal bytes: a typed character beside its least", output[3], 1.10);
+    side.least("terminal bytes: start-up to the title screen", output[0], 1.50);
+  }
+
   std::printf("KELVARO benchmarks on %s\nload average %s at the start, %s at the end\n\n",
               Machine().c_str(), loadBefore.c_str(), LoadAverage().c_str());
+  side.print(stdout);
+  std::printf("\n");
   table.print(stdout);
   return 0;
 }

@@ -1,6 +1,5 @@
-// Measures of the real program on a pseudo-terminal: the bytes it writes for a screen change
-// beside the least they could be, the time from exec to the title screen, and its peak
-// resident memory.
+// Measures of the real program, and of dialog, on a pseudo-terminal: the bytes each writes for
+// a screen change beside the least they could be.
 #pragma once
 
 #include <string>
@@ -18,18 +17,10 @@ struct OutputMeasure {
 // Start-up to the title screen, one bar move in the main menu, one page of the on-screen
 // view and one character typed in a field, in that order.
 std::vector<OutputMeasure> MeasureTerminalOutput(const std::string& binary);
+// dialog's equivalents: a message box at start-up, a bar move in a menu of the same items,
+// a page of a text box of the same channels, one character typed in an input box.
+std::vector<OutputMeasure> MeasureDialogOutput();
 
-struct StartupMeasure {
-  double medianMilliseconds = 0;
-  double fastestMilliseconds = 0;
-  double slowestMilliseconds = 0;
-  int runs = 0;
-  double peakResidentKilobytes = 0;  // the largest of the runs (VmHWM at the main menu)
-  std::string error;
-};
-
-// Starts the program runs times on a fresh pseudo-terminal each, times exec to the complete
-// title screen, and ends each run through the main menu's exit.
-StartupMeasure MeasureStartup(const std::string& binary, int runs);
+inline constexpr const char* kDialogBinary = "/usr/bin/dialog";
 
 }  // namespace kelvaro::bench

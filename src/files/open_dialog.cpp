@@ -1,5 +1,6 @@
 // The open dialog: the bank files of a directory in a pick list, the path field, and the
 // picked file read into the current bank.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -97,14 +98,21 @@ int ListBankFiles(kit::NameTable& names) {
 int PickFile(const kit::NameTable& names, int count) {
   kit::CLOSWIND(window::kFileList, 1);
   Open(kListPlace);
-  std::vector<std::string> items(names.begin(), names.begin() + count + 1);
-  // The platform lists only 8.3 names; anything longer is cut for the list, never the file.
-  for (std::string& item : items) {
-    if (item.size() > kListItemWidth) item.resize(kListItemWidth);
-  }
   std::string type = "A";
   int choice = 1;
-  kit::SCRLWIND(items, count, type, choice, 0);
+  // The platform lists only 8.3 names; anything longer is cut for the list, never the file.
+  // The list is copied only then: a large directory's names are many.
+  const auto end = names.begin() + count + 1;
+  if (std::any_of(names.begin(), end,
+                  [](const std::string& name) { return name.size() > kListItemWidth; })) {
+    std::vector<std::string> items(names.begin(), end);
+    for (std::string& item : items) {
+      if (item.size() > kListItemWidth) item.resize(kListItemWidth);
+    }
+    kit::SCRLWIND(items, count, type, choice, 0);
+  } else {
+    kit::SCRLWIND(names, count, type, choice, 0);
+  }
   return choice;
 }
 

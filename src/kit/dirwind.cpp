@@ -1,7 +1,6 @@
 #include "kit/dirwind.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "kit/state.h"
@@ -54,20 +53,39 @@ int AttributeValue(int attributeByte) {
   return value;
 }
 
+namespace {
+
+// value (0 to 10^width - 1) in width digits with leading zeros; a listing formats two numbers
+// of every entry, so this stays clear of the formatted-output machinery.
+void PutDigits(char* out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+}  // namespace
+
 std::string DirectoryDate(int year, int month, int day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", std::clamp(month, 0, 99),
-                std::clamp(day, 0, 99), std::clamp(year, 0, 9999));
-  return text;
+  char text[10];
+  PutDigits(text, std::clamp(month, 0, 99), 2);
+  text[2] = '-';
+  PutDigits(text + 3, std::clamp(day, 0, 99), 2);
+  text[5] = '-';
+  PutDigits(text + 6, std::clamp(year, 0, 9999), 4);
+  return std::string(text, sizeof text);
 }
 
 std::string DirectoryTime(int hour, int minute) {
   hour = std::clamp(hour, 0, 23);
-  char half = hour < 12 ? 'a' : 'p';
-  int shown = hour % 12 == 0 ? 12 : hour % 12;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d%c", shown, std::clamp(minute, 0, 59), half);
-  return text;
+  const char half = hour < 12 ? 'a' : 'p';
+  const int shown = hour % 12 == 0 ? 12 : hour % 12;
+  char text[6];
+  PutDigits(text, shown, 2);
+  text[2] = ':';
+  PutDigits(text + 3, std::clamp(minute, 0, 59), 2);
+  text[5] = half;
+  return std::string(text, sizeof text);
 }
 
 void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameTable& names,

@@ -17,8 +17,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+
+#include "platform/write_access.h"
 
 namespace kelvaro {
 namespace {
@@ -26,6 +30,14 @@ namespace {
 constexpr char kHomeDrive = 'C';
 constexpr char kRootDrive = 'Z';
 constexpr std::string_view kForbiddenInDosNames = "\"*+,/:;<=>?[\\]|";
+// Blanks, control characters and the characters above, by byte.
+constexpr std::array<bool, 256> kRefusedInDosNames = [] {
+  std::array<bool, 256> refused{};
+  for (int c = 0; c <= ' '; ++c) refused[static_cast<std::size_t>(c)] = true;
+  refused[0x7F] = true;
+  for (char c : kForbiddenInDosNames) refused[static_cast<unsigned char>(c)] = true;
+  return refused;
+}();
 constexpr std::size_t kDosNameLength = 8;
 constexpr std::size_t kDosExtensionLength = 3;
 constexpr std::size_t kDosFieldsLength = kDosNameLength + kDosExtensionLength;
@@ -155,14 +167,67 @@ class FileDescriptor {
   int fd_;
 };
 
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Asking for each name that differs from a typed one only in case beats reading a large
+// directory, up to this many letters (256 names).
+constexpr std::size_t kMostProbedLetters = 8;
+// Reading a directory costs about as much as asking for one name for every this many bytes
+// of its size.
+constexpr std::int64_t kDirectoryBytesPerProbe = 64;
+
+// The first name in byte order that differs from typed only in case and exists, typed when
+// none does; found by asking for each such name in that order (upper case comes before lower)
+// instead of reading the directory. Nothing when reading it costs less, or an answer is not
+// plain.
+std::optional<std::string> MatchByAsking(int directoryFd, const std::string& typed) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (IsLetter(typed[i])) letters.push_back(i);
+  }
+  if (letters.size() > kMostProbedLetters) return std::nullopt;
+  const std::uint64_t variants = std::uint64_t{1} << letters.size();
+  struct stat directory;
+  if (fstat(directoryFd, &directory) != 0 ||
+      directory.st_size <= static_cast<std::int64_t>(variants) * kDirectoryBytesPerProbe) {
+    return std::nullopt;
+  }
+  std::string name = typed;
+  for (std::uint64_t variant = 0; variant < variants; ++variant) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      const bool lower = ((variant >> (letters.size() - 1 - i)) & 1) != 0;
+      const char letter = typed[letters[i]];
+      name[letters[i]] = lower ? Lower(letter) : Upper(letter);
+    }
+    struct stat status;
+    if (fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return name;
+    if (errno != ENOENT) return std::nullopt;
+  }
+  return typed;
+}
+
 // The name a typed component stands for in directory: the exact name when it exists, else the
 // first name in byte order that differs only in case, else the name as typed.
 std::string MatchComponent(const std::string& directory, const std::string& typed) {
   struct stat status;
   if (lstat(JoinHost(directory, {typed}).c_str(), &status) == 0) return typed;
   if (errno != ENOENT) return typed;
-  DirectoryStream stream(opendir(directory.c_str()));
-  if (stream.get() == nullptr) return typed;
+  const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directoryFd < 0) return typed;
+  DIR* raw = fdopendir(directoryFd);
+  if (raw == nullptr) {
+    close(directoryFd);
+    return typed;
+  }
+  DirectoryStream stream(raw);
+  // A save into a directory of many files looks up its own name, not all of theirs.
+  if (std::optional<std::string> asked = MatchByAsking(directoryFd, typed)) return *asked;
   std::string best;
   bool found = false;
   while (const dirent* entry = readdir(stream.get())) {
@@ -209,10 +274,28 @@ bool FieldsMatch(const DosFields& pattern, const DosFields& name) {
   return true;
 }
 
+// Modification times in local time, one second converted once: the files of a directory
+// often share their second, and the conversion costs more than the rest of an entry.
+class LocalTimes {
+ public:
+  const std::tm* of(time_t time) {
+    if (!known_ || time != time_) {
+      known_ = localtime_r(&time, &local_) != nullptr;
+      time_ = time;
+    }
+    return known_ ? &local_ : nullptr;
+  }
+
+ private:
+  time_t time_ = 0;
+  std::tm local_{};
+  bool known_ = false;
+};
+
 // DOS dates run from 1980 to 2107; a modification time outside is shown at the nearest end.
-void SetModificationTime(DirectoryEntry& entry, time_t modified) {
-  std::tm local{};
-  if (localtime_r(&modified, &local) == nullptr) return;
+void SetModificationTime(DirectoryEntry& entry, const std::tm* converted) {
+  if (converted == nullptr) return;
+  const std::tm& local = *converted;
   int year = local.tm_year + 1900;
   if (year < 1980) return;  // the entry's defaults are 1 January 1980, 0:00
   if (year > 2107) {
@@ -232,6 +315,8 @@ void SetModificationTime(DirectoryEntry& entry, time_t modified) {
   entry.second = local.tm_sec;
 }
 
+// The listing's order: by name without regard to case, names that differ only in case in
+// byte order.
 bool ListedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
   auto upperLess = [](char x, char y) { return Upper(x) < Upper(y); };
   if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
@@ -243,6 +328,70 @@ bool ListedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
     return false;
   }
   return a.name < b.name;
+}
+
+// Sorts in the order of ListedBefore, folding each name once into a key that compares as its
+// folded characters do: in the order of char, eight at a time, and the shorter of two names
+// that agree as far as it goes first.
+void SortByName(std::vector<DirectoryEntry>& entries) {
+  constexpr unsigned kCharOrder = std::is_signed_v<char> ? 0x80 : 0x00;
+  constexpr std::size_t kKeyLength = 16;
+  struct Key {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint32_t length = 0;
+    std::uint32_t index = 0;
+  };
+  std::vector<Key> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& name = entries[i].name;
+    if (name.size() > kKeyLength) {  // never for a DOS name; compared in full all the same
+      std::sort(entries.begin(), entries.end(), ListedBefore);
+      return;
+    }
+    Key& key = keys[i];
+    for (std::size_t at = 0; at < kKeyLength; ++at) {
+      const std::uint64_t folded =
+          at < name.size() ? (static_cast<unsigned char>(Upper(name[at])) ^ kCharOrder) : 0;
+      std::uint64_t& word = at < 8 ? key.high : key.low;
+      word = (word << 8) | folded;
+    }
+    key.length = static_cast<std::uint32_t>(name.size());
+    key.index = static_cast<std::uint32_t>(i);
+  }
+  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (a.length != b.length) return a.length < b.length;
+    return entries[a.index].name < entries[b.index].name;
+  });
+  std::vector<DirectoryEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const Key& key : keys) sorted.push_back(std::move(entries[key.index]));
+  entries = std::move(sorted);
+}
+
+// An entry's status as stat(2) takes it, following a link, or the link's own when its
+// target is gone; false when neither can be had.
+bool EntryStatus(int directoryFd, const char* name, struct statx& status) {
+  constexpr unsigned kShown = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  for (int flags : {AT_NO_AUTOMOUNT, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW}) {
+    if (statx(directoryFd, name, flags, kListingStatusMask, &status) == 0) {
+      if ((status.stx_mask & kShown) == kShown) return true;
+      break;  // a file system that leaves fields out: stat(2) fills them in
+    }
+  }
+  struct stat full;
+  if (fstatat(directoryFd, name, &full, 0) != 0 &&
+      fstatat(directoryFd, name, &full, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  status = {};
+  status.stx_mask = kShown;  // nothing the write rule could go by: the kernel is asked
+  status.stx_mode = static_cast<std::uint16_t>(full.st_mode);
+  status.stx_size = static_cast<std::uint64_t>(full.st_size);
+  status.stx_mtime.tv_sec = full.st_mtime;
+  return true;
 }
 
 std::string ParentOf(const std::string& hostPath) {
@@ -421,12 +570,7 @@ bool FitsDos(const std::string& name) {
     if (name.find('.', dot + 1) != std::string::npos) return false;
   }
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (i == dot) continue;
-    auto c = static_cast<unsigned char>(name[i]);
-    if (c <= ' ' || c == 0x7F ||
-        kForbiddenInDosNames.find(static_cast<char>(c)) != std::string_view::npos) {
-      return false;
-    }
+    if (i != dot && kRefusedInDosNames[static_cast<unsigned char>(name[i])]) return false;
   }
   return true;
 }
@@ -554,6 +698,8 @@ std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) co
     ThrowDirectoryErrno(error);
   }
   DirectoryStream stream(raw);
+  const WriteAccess access(directoryFd);
+  LocalTimes localTimes;
 
   std::vector<DirectoryEntry> entries;
   for (;;) {
@@ -565,20 +711,18 @@ std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) co
     }
     std::string name(found->d_name);
     if (!FitsDos(name) || !FieldsMatch(wanted, FieldsOf(name, false))) continue;
-    struct stat status;
-    if (fstatat(directoryFd, name.c_str(), &status, 0) != 0 &&
-        fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;  // gone since it was read
-    }
-    bool writable = faccessat(directoryFd, name.c_str(), W_OK, 0) == 0;
+    // One status per entry, relative to the directory, with only the fields the entry
+    // shows; whether it may be written comes from the same status where that settles it.
+    struct statx status;
+    if (!EntryStatus(directoryFd, name.c_str(), status)) continue;  // gone since it was read
     DirectoryEntry entry;
+    entry.attribute = AttributeFromMode(status.stx_mode, access.writable(name.c_str(), status));
     entry.name = std::move(name);
-    entry.attribute = AttributeFromMode(status.st_mode, writable);
-    entry.size = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
-    SetModificationTime(entry, status.st_mtime);
+    entry.size = S_ISREG(status.stx_mode) ? static_cast<std::int64_t>(status.stx_size) : 0;
+    SetModificationTime(entry, localTimes.of(static_cast<time_t>(status.stx_mtime.tv_sec)));
     entries.push_back(std::move(entry));
   }
-  std::sort(entries.begin(), entries.end(), ListedBefore);
+  SortByName(entries);
   return entries;
 }
 

@@ -1,7 +1,8 @@
 // What the terminal backend writes to show the video memory: the cells that changed since the
-// last time, each run of them after one cursor address, with only the colour or video
-// attribute that changes from one cell to the next, and the cursor. Over a slow line every
-// byte counts: a bar moving in a menu is two lines and a few colour changes.
+// last time, each run of them after the shortest cursor movement there (or the unchanged
+// cells before it written again, where that is shorter), with only the colour or video
+// attribute that changes from one cell to the next, in one sequence, and the cursor. Over a slow
+// line every byte counts: a bar moving in a menu is two lines and a few colour changes.
 #pragma once
 
 #include <array>
@@ -28,7 +29,20 @@ struct TerminalStyle {
 // terminal lacks, and what needs it is left out.
 struct TerminalSequences {
   std::function<std::string(int row, int column)> moveTo;  // 1-based screen position
-  std::array<std::string, 16> foreground{};                // by curses colour number
+  // Relative and one-way movements, where shorter than an address: by count (index 1 and
+  // up; cuf, cub, cud, cuu), to a column or a row of the screen (hpa, vpa), the carriage
+  // return. An empty one is a movement the terminal lacks.
+  std::array<std::string, kScreenColumns + 1> right{};
+  std::array<std::string, kScreenColumns + 1> left{};
+  std::array<std::string, kScreenRows + 1> down{};
+  std::array<std::string, kScreenRows + 1> up{};
+  std::array<std::string, kScreenColumns + 1> toColumn{};
+  std::array<std::string, kScreenRows + 1> toRow{};
+  std::string carriageReturn;
+  // The horizontal tab and the distance of the terminal's tab stops; 0 when not used.
+  std::string tab;
+  int tabWidth = 0;
+  std::array<std::string, 16> foreground{};  // by curses colour number
   std::array<std::string, 16> background{};
   std::string normal;  // every video attribute off, the terminal's own colours
   std::string bold;
@@ -68,6 +82,10 @@ class ScreenOutput {
   enum class Visibility { Unknown, Hidden, Normal, Strong };
 
   void moveTo(std::string& out, int row, int column);
+  // The shortest way from where the cursor is to the position; an address where that is not
+  // known.
+  std::string movement(int row, int column) const;
+  std::string styleChange(const TerminalStyle& from, bool fromKnown, const TerminalStyle& to) const;
   void setStyle(std::string& out, const TerminalStyle& style);
   void writeCell(std::string& out, int row, int column, const Cell& cell);
   // True when rewriting the unchanged cells from column on up to the next changed one costs

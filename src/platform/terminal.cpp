@@ -196,6 +196,47 @@ TerminalSequences Sequences(int colourMode, int colours,
   TerminalSequences sequences;
   const std::string cup = Capability("cup");
   sequences.moveTo = [cup](int row, int column) { return Parameterised(cup, row - 1, column - 1); };
+  // The movements shorter than an address, made once. A line feed may return the carriage
+  // as well, so down is only ever the terminal's own sequence with a count.
+  const std::string right = Capability("cuf");
+  const std::string left = Capability("cub");
+  const std::string down = Capability("cud");
+  const std::string up = Capability("cuu");
+  const std::string column = Capability("hpa");
+  const std::string row = Capability("vpa");
+  for (int count = 1; count <= kScreenColumns; ++count) {
+    const auto index = static_cast<std::size_t>(count);
+    sequences.right[index] = Parameterised(right, count);
+    sequences.left[index] = Parameterised(left, count);
+    sequences.toColumn[index] = Parameterised(column, count - 1);
+    if (count <= kScreenRows) {
+      sequences.down[index] = Parameterised(down, count);
+      sequences.up[index] = Parameterised(up, count);
+      sequences.toRow[index] = Parameterised(row, count - 1);
+    }
+  }
+  if (const std::string one = Capability("cuf1"); !one.empty()) sequences.right[1] = one;
+  if (const std::string one = Capability("cub1"); !one.empty()) sequences.left[1] = one;
+  if (const std::string one = Capability("cuu1"); !one.empty()) sequences.up[1] = one;
+  termios modes{};
+  const bool plainReturn =
+      ::tcgetattr(STDOUT_FILENO, &modes) == 0 &&
+      ((modes.c_oflag & OPOST) == 0 || (modes.c_oflag & (OCRNL | ONOCR | ONLRET)) == 0);
+  if (plainReturn) sequences.carriageReturn = Capability("cr");
+  // A line feed that the line does not turn into CR LF keeps the column.
+  const bool plainLineFeed =
+      (modes.c_oflag & OPOST) == 0 || (modes.c_oflag & (ONLCR | ONLRET | OCRNL)) == 0;
+  if (const std::string one = Capability("cud1"); plainReturn && plainLineFeed && one == "\n") {
+    sequences.down[1] = one;
+  }
+  // Tabs move the cursor only where the line does not turn them into blanks, to the stops
+  // the terminal starts with.
+  const bool plainTabs = ::tcgetattr(STDOUT_FILENO, &modes) == 0 &&
+                         ((modes.c_oflag & OPOST) == 0 || (modes.c_oflag & TABDLY) != TAB3);
+  if (const int width = ::tigetnum("it"); plainTabs && width > 0) {
+    sequences.tab = Capability("ht");
+    sequences.tabWidth = sequences.tab.empty() ? 0 : width;
+  }
   if (colourMode != 0) {
     const std::string setaf = Capability("setaf");
     const std::string setab = Capability("setab");

@@ -60,7 +60,10 @@ TerminalSession::TerminalSession(SessionOptions options)
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string binary = options.binary;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<std::string> arguments = options.arguments;
+  std::vector<char*> argv = {binary.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   terminal_ = vterm_new(rows_, columns_);
   vterm_set_utf8(terminal_, 1);
@@ -80,7 +83,7 @@ TerminalSession::TerminalSession(SessionOptions options)
     // A crash a test provokes leaves no core file behind.
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    ::execve(binary.c_str(), argv, envp.data());
+    ::execve(binary.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -284,6 +287,31 @@ CursorState TerminalSession::cursor() {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
   return CursorState{position.row + 1, position.col + 1, cursorVisible_, cursorShape_};
+}
+
+PenState TerminalSession::pen() {
+  VTermState* state = vterm_obtain_state(terminal_);
+  VTermValue value{};
+  PenState pen;
+  auto flag = [&](VTermAttr attribute) {
+    return vterm_state_get_penattr(state, attribute, &value) != 0 && value.boolean != 0;
+  };
+  pen.bold = flag(VTERM_ATTR_BOLD);
+  pen.blink = flag(VTERM_ATTR_BLINK);
+  pen.reverse = flag(VTERM_ATTR_REVERSE);
+  if (vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value) != 0) {
+    pen.foreground = PaletteIndex(value.color, true);
+  }
+  if (vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value) != 0) {
+    pen.background = PaletteIndex(value.color, false);
+  }
+  return pen;
+}
+
+bool TerminalSession::lineFeedKeepsColumn() const {
+  termios modes{};
+  if (::tcgetattr(master_, &modes) != 0) return false;
+  return (modes.c_oflag & OPOST) == 0 || (modes.c_oflag & ONLCR) == 0;
 }
 
 bool TerminalSession::terminalInCookedMode() const {

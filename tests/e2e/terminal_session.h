@@ -22,6 +22,7 @@ struct SessionOptions {
   std::string lang = "C.UTF-8";
   std::vector<std::string> environment;  // further NAME=value entries
   std::string binary = KELVARO_BINARY;
+  std::vector<std::string> arguments;  // after the program's name
   // The program's HOME and the directory it starts in; empty: fresh directories of the
   // session's own (HOME/scanner as the working directory), removed when it ends. Given
   // directories belong to the test, which removes them.
@@ -32,6 +33,15 @@ struct SessionOptions {
 // One screen cell as the terminal shows it.
 struct ScreenCell {
   std::string text;     // UTF-8, empty for a blank that was never written
+  int foreground = -1;  // palette index, -1 for the terminal's default colour
+  int background = -1;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
+// The colours and video attributes the terminal writes the next character in.
+struct PenState {
   int foreground = -1;  // palette index, -1 for the terminal's default colour
   int background = -1;
   bool bold = false;
@@ -82,6 +92,9 @@ class TerminalSession {
   };
   std::optional<Position> find(const std::string& text);
   CursorState cursor();
+  PenState pen();
+  // True when a line feed the program writes keeps its column (no CR LF translation).
+  bool lineFeedKeepsColumn() const;
   bool alternateScreen() const { return alternateScreen_; }
 
   // Every byte the program wrote, as it came.

@@ -1,0 +1,347 @@
+#include "side_by_side.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "bank/bank.h"
+#include "files/bankfile.h"
+#include "fixtures.h"
+#include "kit/state.h"
+#include "platform/scripted.h"
+#include "terminal_measure.h"
+
+namespace kelvaro::bench {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kDown = "\033OB";
+constexpr const char* kUp = "\033OA";
+constexpr const char* kFirstListed = "B0000001.#3";
+
+struct Failure {
+  std::string what;
+};
+
+double Milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A program on a pseudo-terminal of its own, read without a terminal emulator in between, so
+// the time of its last byte is the time it wrote it.
+class PtyProgram {
+ public:
+  PtyProgram(const std::string& binary, const std::vector<std::string>& arguments,
+             const std::string& home, const std::string& workingDirectory) {
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=" + home,
+                                            "TERM=xterm-256color", "LANG=C.UTF-8",
+                                            "NCURSES_GPM_TERMS="};
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words = {binary};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    started_ = Clock::now();
+    child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ < 0) throw Failure{"forkpty failed"};
+    if (child_ == 0) {
+      if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+      ::execve(binary.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+  }
+  ~PtyProgram() {
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+    ::close(master_);
+  }
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  Clock::time_point started() const { return started_; }
+
+  // Reads until the text has come since the mark and the program has then been quiet for the
+  // time given; the moment of the last byte, or nothing when the text did not come.
+  std::optional<Clock::time_point> quietAfter(const std::string& text, milliseconds quiet,
+                                              milliseconds timeout = milliseconds(20000)) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::optional<Clock::time_point> last;
+    bool seen = false;  // an empty text is any byte
+    char buffer[65536];
+    while (Clock::now() < deadline) {
+      pollfd input{master_, POLLIN, 0};
+      const int wait = seen ? static_cast<int>(quiet.count()) : 100;
+      if (::poll(&input, 1, wait) <= 0) {
+        if (seen) return last;
+        continue;
+      }
+      const ssize_t count = ::read(master_, buffer, sizeof buffer);
+      if (count <= 0) return seen ? last : std::nullopt;
+      last = Clock::now();
+      output_.append(buffer, static_cast<std::size_t>(count));
+      seen = seen || text.empty() ||
+             output_.find(text, mark_ > text.size() ? mark_ - text.size() : 0) != std::string::npos;
+    }
+    return std::nullopt;
+  }
+
+  // Sends the keys and returns the moment they went.
+  Clock::time_point send(const std::string& keys) {
+    mark_ = output_.size();
+    const Clock::time_point sent = Clock::now();
+    if (::write(master_, keys.data(), keys.size()) < 0) throw Failure{"the program is gone"};
+    return sent;
+  }
+
+  // VmHWM, in kilobytes.
+  double peakKilobytes() const {
+    std::ifstream status("/proc/" + std::to_string(child_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6);
+    }
+    return 0;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int master_ = -1;
+  std::string output_;
+  std::size_t mark_ = 0;
+  Clock::time_point started_;
+};
+
+PairedMeasure Named(std::string name, std::string ours, std::string theirs, std::string unit) {
+  PairedMeasure measure;
+  measure.name = std::move(name);
+  measure.ours = std::move(ours);
+  measure.theirs = std::move(theirs);
+  measure.unit = std::move(unit);
+  return measure;
+}
+
+template <typename Step>
+PairedMeasure Paired(PairedMeasure measure, int pairs, Step ours, Step theirs) {
+  std::vector<double> oursValues;
+  std::vector<double> theirsValues;
+  std::vector<double> ratios;
+  try {
+    for (int pair = 0; pair < pairs; ++pair) {
+      const double a = ours();
+      const double b = theirs();
+      oursValues.push_back(a);
+      theirsValues.push_back(b);
+      if (b > 0) ratios.push_back(a / b);
+    }
+  } catch (const Failure& failure) {
+    measure.error = failure.what;
+    return measure;
+  }
+  measure.pairs = pairs;
+  measure.oursMedian = Median(oursValues);
+  measure.theirsMedian = Median(theirsValues);
+  measure.ratioMedian = Median(ratios);
+  return measure;
+}
+
+Clock::time_point Expect(std::optional<Clock::time_point> moment, const std::string& what) {
+  if (!moment) throw Failure{what};
+  return *moment;
+}
+
+const std::vector<std::string> kMessageBox = {"--msgbox", "Press RETURN to continue", "7", "40"};
+const std::vector<std::string> kMenu = {"--menu",
+                                        "MAIN MENU",
+                                        "15",
+                                        "50",
+                                        "5",
+                                        "1",
+                                        "CREATE A NEW BANK LISTING",
+                                        "2",
+                                        "MODIFY AN EXISTING BANK LISTING",
+                                        "3",
+                                        "PRINT A BANK LISTING",
+                                        "4",
+                                        "INTRODUCTION",
+                                        "5",
+                                        "EXIT"};
+
+std::vector<PairedMeasure> StartUp(const std::string& binary, const std::string& home) {
+  constexpr int kPairs = 21;
+  PairedMeasure time = Named("start-up to the first full screen (exec to its last byte)",
+                             "the title screen", "--msgbox", "ms");
+  PairedMeasure memory = Named("peak resident memory at the first full screen (VmHWM)",
+                               "the title screen", "--msgbox", "MB");
+  std::vector<double> oursPeak;
+  std::vector<double> theirsPeak;
+  auto run = [&](const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& text, std::vector<double>& peaks) {
+    PtyProgram started(program, arguments, home, home);
+    const Clock::time_point last =
+        Expect(started.quietAfter(text, milliseconds(200)), program + " showed nothing");
+    peaks.push_back(started.peakKilobytes() / 1024);
+    return Milliseconds(last - started.started());
+  };
+  time = Paired(time, kPairs,
+                std::function<double()>([&] { return run(binary, {}, "RETURN", oursPeak); }),
+                std::function<double()>(
+                    [&] { return run(kDialogBinary, kMessageBox, "RETURN", theirsPeak); }));
+  if (time.error.empty()) {
+    memory.pairs = time.pairs;
+    memory.oursMedian = Median(oursPeak);
+    memory.theirsMedian = Median(theirsPeak);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < oursPeak.size() && i < theirsPeak.size(); ++i) {
+      if (theirsPeak[i] > 0) ratios.push_back(oursPeak[i] / theirsPeak[i]);
+    }
+    memory.ratioMedian = Median(ratios);
+  } else {
+    memory.error = time.error;
+  }
+  return {time, memory};
+}
+
+// KELVARO at its main menu.
+std::unique_ptr<PtyProgram> AtMainMenu(const std::string& binary, const std::string& home,
+                                       const std::string& directory) {
+  auto program = std::make_unique<PtyProgram>(binary, std::vector<std::string>{}, home, directory);
+  Expect(program->quietAfter("RETURN", milliseconds(150)), "no title screen");
+  program->send(" ");
+  Expect(program->quietAfter("EXIT", milliseconds(150)), "no main menu");
+  return program;
+}
+
+PairedMeasure KeyAnswer(const std::string& binary, const std::string& home) {
+  constexpr int kPairs = 21;
+  PairedMeasure measure = Named("a key answered: a bar move in a menu (key to the last byte)",
+                                "main menu, Down and Up", "--menu, Down and Up", "ms");
+  try {
+    std::unique_ptr<PtyProgram> ours = AtMainMenu(binary, home, home);
+    PtyProgram theirs(kDialogBinary, kMenu, home, home);
+    Expect(theirs.quietAfter("INTRODUCTION", milliseconds(150)), "dialog's menu did not show");
+    int turn = 0;
+    auto press = [&](PtyProgram& program, int key) {
+      const Clock::time_point sent = program.send(key % 2 == 0 ? kDown : kUp);
+      return Milliseconds(Expect(program.quietAfter("", milliseconds(60)), "no answer") - sent);
+    };
+    return Paired(measure, kPairs, std::function<double()>([&] { return press(*ours, turn); }),
+                  std::function<double()>([&] { return press(theirs, turn++); }));
+  } catch (const Failure& failure) {
+    measure.error = failure.what;
+    return measure;
+  }
+}
+
+PairedMeasure Listing(const std::string& binary, const std::string& home, int entries, int pairs) {
+  PairedMeasure measure =
+      Named("open dialog's listing, " + std::to_string(entries) + " entries",
+            "Enter on the path to the list shown", "--fselect, exec to the list shown", "ms");
+  try {
+    const std::string& directory = DirectoryOfEntries(entries);
+    std::unique_ptr<PtyProgram> ours = AtMainMenu(binary, home, directory);
+    ours->send("2\r");
+    Expect(ours->quietAfter(kFirstListed, milliseconds(200)), "the open dialog listed nothing");
+    auto listAgain = [&] {
+      ours->send("\033");  // from the list to the path field
+      Expect(ours->quietAfter("", milliseconds(150)), "no path field");
+      // The list is drawn where it was: only the bar and the path field change, once the
+      // listing is made.
+      const Clock::time_point sent = ours->send("\r");
+      return Milliseconds(Expect(ours->quietAfter("", milliseconds(200)), "no listing") - sent);
+    };
+    auto dialogList = [&] {
+      PtyProgram theirs(kDialogBinary, {"--fselect", directory + "/", "20", "70"}, home, home);
+      return Milliseconds(Expect(theirs.quietAfter(kFirstListed, milliseconds(200)),
+                                 "dialog --fselect listed nothing") -
+                          theirs.started());
+    };
+    return Paired(measure, pairs, std::function<double()>(listAgain),
+                  std::function<double()>(dialogList));
+  } catch (const Failure& failure) {
+    measure.error = failure.what;
+    return measure;
+  }
+}
+
+// A save as POLICE where "police.#3" stands: the name matched without regard to case.
+PairedMeasure Save() {
+  constexpr int kPairs = 15;
+  constexpr int kEntries = 100000;
+  PairedMeasure measure =
+      Named("saving a bank as POLICE over \"police.#3\"", "in a directory of 100,000 entries",
+            "in an otherwise empty one", "ms");
+  ScratchDirectory empty;
+  const std::string& full = DirectoryOfEntries(kEntries);
+  for (const std::string& directory : {empty.path(), full}) {
+    std::FILE* old = std::fopen((directory + "/police.#3").c_str(), "wb");
+    if (old == nullptr) {
+      measure.error = "cannot make the old file";
+      return measure;
+    }
+    std::fclose(old);
+  }
+  auto bank = std::make_unique<BankRecord>();
+  auto row = std::make_unique<BankRow>();
+  FillFullBank(*bank, *row);
+  auto saveIn = [&](const std::string& directory) {
+    ScriptedPlatform platform(directory);
+    kit::AttachPlatform(platform);
+    ResetBankState();
+    CurrentBank() = *bank;
+    CurrentRow() = *row;
+    const Clock::time_point start = Clock::now();
+    WriteBankFile(platform, "POLICE.#3");
+    const double took = Milliseconds(Clock::now() - start);
+    if (::access((directory + "/POLICE.#3").c_str(), F_OK) == 0) {
+      throw Failure{"the save made a second file instead of replacing police.#3"};
+    }
+    return took;
+  };
+  PairedMeasure result =
+      Paired(measure, kPairs, std::function<double()>([&] { return saveIn(full); }),
+             std::function<double()>([&] { return saveIn(empty.path()); }));
+  std::remove((full + "/police.#3").c_str());
+  return result;
+}
+
+}  // namespace
+
+std::vector<PairedMeasure> MeasureSideBySide(const std::string& binary) {
+  ScratchDirectory home;
+  std::vector<PairedMeasure> measures = StartUp(binary, home.path());
+  measures.push_back(KeyAnswer(binary, home.path()));
+  measures.push_back(Listing(binary, home.path(), 10000, 11));
+  measures.push_back(Listing(binary, home.path(), 100000, 5));
+  measures.push_back(Save());
+  return measures;
+}
+
+}  // namespace kelvaro::bench

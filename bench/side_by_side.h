@@ -1,0 +1,30 @@
+// KELVARO and dialog(1) timed side by side on pseudo-terminals of 80x25 (xterm-256color,
+// UTF-8): the runs of the two alternate, one pair after another, so a machine that is busy
+// with other work slows both alike, and each figure is the median of its runs, each ratio the
+// median of the pairs' ratios.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvaro::bench {
+
+struct PairedMeasure {
+  std::string name;
+  std::string ours;    // what KELVARO does
+  std::string theirs;  // what dialog does, or the other case of KELVARO's own
+  double oursMedian = 0;
+  double theirsMedian = 0;
+  double ratioMedian = 0;  // of ours / theirs, pair by pair
+  int pairs = 0;
+  std::string unit;  // "ms" or "MB"
+  std::string error;
+};
+
+// Start-up to the first full screen and the peak resident memory there; a key answered (a bar
+// move); the open dialog's listing from Enter at 10,000 and 100,000 entries beside
+// dialog --fselect from its start; and a save into a directory of 100,000 entries beside one
+// into an empty directory.
+std::vector<PairedMeasure> MeasureSideBySide(const std::string& binary);
+
+}  // namespace kelvaro::bench

@@ -1,0 +1,243 @@
+#include "platform/write_access.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/magic.h>
+#include <sys/prctl.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+namespace {
+
+constexpr mode_t kOwnerWrite = S_IWUSR;
+constexpr mode_t kGroupWrite = S_IWGRP;
+constexpr mode_t kOtherWrite = S_IWOTH;
+constexpr unsigned kSecureNoSetuidFixup = 1U << 2;  // SECBIT_NO_SETUID_FIXUP
+
+// The security modules in force, by the kernel's numbers (lsm_list_modules) and names
+// (/sys/kernel/security/lsm): whether each can refuse a write the mode allows, and whether it
+// can withhold the override of file permissions. A module not known here is taken to do both.
+struct SecurityModule {
+  std::uint64_t id;
+  std::string_view name;
+  bool filePolicy;
+  bool capabilityPolicy;
+};
+constexpr std::array<SecurityModule, 15> kSecurityModules = {{
+    {100, "capability", false, false},
+    {101, "selinux", true, true},
+    {102, "smack", true, true},
+    {103, "tomoyo", false, false},
+    {104, "apparmor", false, true},
+    {105, "yama", false, false},
+    {106, "loadpin", false, false},
+    {107, "safesetid", false, false},
+    {108, "lockdown", false, false},
+    {109, "bpf", false, false},
+    {110, "landlock", false, false},
+    {111, "ima", false, false},
+    {112, "evm", false, false},
+    {113, "ipe", false, false},
+    {0, "integrity", false, false},
+}};
+constexpr SecurityModule kUnknownModule{0, "", true, true};
+
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr long kListSecurityModules = 461;  // lsm_list_modules, Linux 6.8
+#else
+constexpr long kListSecurityModules = -1;
+#endif
+
+const SecurityModule& ModuleNumbered(std::uint64_t id) {
+  for (const SecurityModule& module : kSecurityModules) {
+    if (module.id == id && id != 0) return module;
+  }
+  return kUnknownModule;
+}
+
+const SecurityModule& ModuleNamed(std::string_view name) {
+  for (const SecurityModule& module : kSecurityModules) {
+    if (module.name == name) return module;
+  }
+  return kUnknownModule;
+}
+
+struct SecurityPolicies {
+  bool files = true;
+  bool capabilities = true;
+  void add(const SecurityModule& module) {
+    files = files || module.filePolicy;
+    capabilities = capabilities || module.capabilityPolicy;
+  }
+};
+
+// What the modules in force may decide; both when they cannot be told.
+SecurityPolicies PoliciesInForce() {
+  SecurityPolicies none{false, false};
+  if (kListSecurityModules > 0) {
+    std::array<std::uint64_t, 32> ids{};
+    std::uint32_t size = sizeof ids;
+    const long count = ::syscall(kListSecurityModules, ids.data(), &size, 0U);
+    if (count >= 0 && static_cast<std::size_t>(count) <= ids.size()) {
+      for (long i = 0; i < count; ++i) none.add(ModuleNumbered(ids[static_cast<std::size_t>(i)]));
+      return none;
+    }
+  }
+  std::ifstream list("/sys/kernel/security/lsm");
+  std::string names;
+  if (!std::getline(list, names) || names.empty()) return SecurityPolicies{};
+  std::istringstream each(names);
+  std::string name;
+  while (std::getline(each, name, ',')) none.add(ModuleNamed(name));
+  return none;
+}
+
+long ReadNumber(const char* path, long otherwise) {
+  std::ifstream file(path);
+  long value = otherwise;
+  if (!(file >> value)) return otherwise;
+  return value;
+}
+
+// What access(2) lets count: the permitted set for a real root, none for anyone else, unless
+// the process keeps its capabilities across changes of user.
+bool OverridesPermissions(uid_t realUser) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
+  if (::syscall(SYS_capget, &header, data.data()) != 0) return true;  // unknown: ask
+  const int securebits = ::prctl(PR_GET_SECUREBITS, 0, 0, 0, 0);
+  if (securebits < 0) return true;
+  const unsigned bit = 1U << CAP_DAC_OVERRIDE;
+  if ((static_cast<unsigned>(securebits) & kSecureNoSetuidFixup) != 0) {
+    return (data[0].effective & bit) != 0;
+  }
+  return realUser == 0 && (data[0].permitted & bit) != 0;
+}
+
+bool PlainPermissionFileSystem(int directoryFd) {
+  struct statfs system {};
+  if (::fstatfs(directoryFd, &system) != 0) return false;
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case TMPFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+AccessCredentials AccessCredentials::OfProcess() {
+  AccessCredentials credentials;
+  credentials.user = ::getuid();
+  credentials.group = ::getgid();
+  const int count = ::getgroups(0, nullptr);
+  if (count > 0) {
+    credentials.groups.resize(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, credentials.groups.data());
+    credentials.groups.resize(static_cast<std::size_t>(std::max(got, 0)));
+  }
+  credentials.overridesPermissions = OverridesPermissions(credentials.user);
+  // None of these changes while the system runs.
+  static const SecurityPolicies policies = PoliciesInForce();
+  static const uid_t unmappedUser =
+      static_cast<uid_t>(ReadNumber("/proc/sys/fs/overflowuid", 65534));
+  static const gid_t unmappedGroup =
+      static_cast<gid_t>(ReadNumber("/proc/sys/fs/overflowgid", 65534));
+  credentials.filePolicy = policies.files;
+  credentials.capabilityPolicy = policies.capabilities;
+  credentials.unmappedUser = unmappedUser;
+  credentials.unmappedGroup = unmappedGroup;
+  return credentials;
+}
+
+bool AccessCredentials::inGroup(gid_t id) const {
+  return id == group || std::find(groups.begin(), groups.end(), id) != groups.end();
+}
+
+std::optional<DirectoryMount> DirectoryMount::Of(int directoryFd) {
+  struct statx status {};
+  if (::statx(directoryFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0 ||
+      (status.stx_mask & STATX_MNT_ID) == 0) {
+    return std::nullopt;
+  }
+  struct statvfs system {};
+  if (::fstatvfs(directoryFd, &system) != 0) return std::nullopt;
+  DirectoryMount mount;
+  mount.mountId = status.stx_mnt_id;
+  mount.readOnly = (system.f_flag & ST_RDONLY) != 0;
+  mount.plainPermissions = PlainPermissionFileSystem(directoryFd);
+  return mount;
+}
+
+std::optional<bool> WritableFromStatus(const struct statx& status,
+                                       const AccessCredentials& credentials,
+                                       const DirectoryMount& mount) {
+  constexpr unsigned kNeeded = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_MNT_ID;
+  if ((status.stx_mask & kNeeded) != kNeeded) return std::nullopt;
+  if (credentials.filePolicy || !mount.plainPermissions) return std::nullopt;
+  // Another mount (a mount point, a link out of this one) has flags of its own.
+  if (status.stx_mnt_id != mount.mountId) return std::nullopt;
+  const mode_t mode = status.stx_mode;
+  // Devices, pipes and sockets: a device's access is also the device controller's, and a
+  // read-only mount does not stop writing them.
+  if (!S_ISREG(mode) && !S_ISDIR(mode)) return std::nullopt;
+  if (mount.readOnly) return false;
+  if ((status.stx_attributes_mask & STATX_ATTR_IMMUTABLE) == 0) return std::nullopt;
+  if ((status.stx_attributes & STATX_ATTR_IMMUTABLE) != 0) return false;
+  if (status.stx_uid == credentials.unmappedUser || status.stx_gid == credentials.unmappedGroup) {
+    return std::nullopt;
+  }
+
+  const bool owner = status.stx_uid == credentials.user;
+  // An ACL is consulted for everyone but the owner while the group bits (its mask) allow
+  // anything, and whether the file has one is not in its status. Without a write bit in the
+  // group bits or the other bits no ACL entry grants writing.
+  if (!owner && (mode & S_IRWXG) != 0) {
+    if ((mode & (kGroupWrite | kOtherWrite)) != 0 || credentials.overridesPermissions) {
+      return std::nullopt;
+    }
+    return false;
+  }
+  bool allowed = false;
+  if (owner) {
+    allowed = (mode & kOwnerWrite) != 0;
+  } else if (credentials.inGroup(status.stx_gid)) {
+    allowed = (mode & kGroupWrite) != 0;
+  } else {
+    allowed = (mode & kOtherWrite) != 0;
+  }
+  if (allowed) return true;
+  if (!credentials.overridesPermissions) return false;
+  if (credentials.capabilityPolicy) return std::nullopt;
+  return true;
+}
+
+WriteAccess::WriteAccess(int directoryFd)
+    : directoryFd_(directoryFd),
+      credentials_(AccessCredentials::OfProcess()),
+      mount_(DirectoryMount::Of(directoryFd)) {}
+
+bool WriteAccess::writable(const char* name, const struct statx& status) const {
+  if (mount_) {
+    if (std::optional<bool> settled = WritableFromStatus(status, credentials_, *mount_)) {
+      return *settled;
+    }
+  }
+  return ::faccessat(directoryFd_, name, W_OK, 0) == 0;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,113 @@
+// Names matched without regard to case, and the listing's order, in small directories (read
+// whole) and large ones (each candidate name asked for): the same answers either way.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "support/temp_dir.h"
+
+namespace kelvaro {
+namespace {
+
+void Touch(const std::string& path) {
+  ::close(::open(path.c_str(), O_WRONLY | O_CREAT, 0644));
+}
+
+// Enough other files that the directory is far larger than the names any case lookup asks
+// for; zero for a directory that is read whole.
+void Fill(const std::string& directory, int others) {
+  char name[32];
+  for (int i = 0; i < others; ++i) {
+    std::snprintf(name, sizeof name, "/OTHER%05d.TXT", i);
+    Touch(directory + name);
+  }
+}
+
+struct LookupCase {
+  const char* what;
+  std::vector<std::string> present;
+  std::string typed;
+  std::string expected;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class CaseLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(CaseLookup, SmallAndLargeDirectoriesGiveTheSameName) {
+  const LookupCase& c = GetParam();
+  for (int others : {0, 1500}) {
+    testing::TempDir directory;
+    Fill(directory.path(), others);
+    for (const std::string& name : c.present) Touch(directory.file(name));
+    const Drives drives(directory.path(), directory.path());
+    EXPECT_EQ(drives.hostPath(c.typed), directory.file(c.expected)) << others << " other files";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseLookup,
+    ::testing::Values(
+        LookupCase{"a save as POLICE replaces police.#3", {"police.#3"}, "POLICE.#3", "police.#3"},
+        LookupCase{"the exact name wins", {"police.#3", "POLICE.#3"}, "POLICE.#3", "POLICE.#3"},
+        LookupCase{
+            "else the first in byte order", {"police.#3", "Police.#3"}, "POLICE.#3", "Police.#3"},
+        LookupCase{"upper case before lower at the first difference",
+                   {"poLICE.#3", "pOlIcE.#3"},
+                   "police.#3",
+                   "pOlIcE.#3"},
+        LookupCase{"no such name: as typed", {"police.#4"}, "POLICE.#3", "POLICE.#3"},
+        LookupCase{"eight letters", {"scannerx.#12"}, "SCANNERX.#12", "scannerx.#12"},
+        LookupCase{"more letters than are asked for one by one",
+                   {"scanners-of-the-north"},
+                   "SCANNERS-OF-THE-NORTH",
+                   "scanners-of-the-north"},
+        LookupCase{"digits and signs have no case", {"b_1-2.#3"}, "B_1-2.#3", "b_1-2.#3"}));
+
+TEST(CaseLookupDirectories, DirectoriesOnTheWayMatchToo) {
+  testing::TempDir root;
+  Fill(root.path(), 1500);
+  ::mkdir(root.file("banks").c_str(), 0755);
+  Touch(root.file("banks/fire.#2"));
+  const Drives drives(root.path(), root.path());
+  EXPECT_EQ(drives.hostPath("C:\\BANKS\\FIRE.#2"), root.file("banks/fire.#2"));
+}
+
+// The order the listing had when every comparison folded both names again.
+bool FoldedBefore(const std::string& a, const std::string& b) {
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  auto less = [&](char x, char y) { return upper(x) < upper(y); };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less)) return false;
+  return a < b;
+}
+
+TEST(ListingOrder, ByNameWithoutCaseThenByByte) {
+  const std::vector<std::string> names = {
+      "b.#1",  "B.#2",  "a.#1",         "A.#1",         "ab.#1",    "AB.#1",       "Ab.#1",
+      "a_.#1", "a-.#1", "a~.#1",        "a\x80.#1",     "a\xC3.#1", "\xC3\xA9.#1", "\x80.#1",
+      "z.#1",  "Z",     "ZZZZZZZZ.ZZZ", "zzzzzzzz.zzz", "a",        "ab",          "a1.#1",
+      "A1.#1", "@.#1",  "`.#1",         "{.#1",         "}.#1",     "12345678.#15"};
+  testing::TempDir directory;
+  for (const std::string& name : names) Touch(directory.file(name));
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end(), FoldedBefore);
+  std::vector<std::string> listed;
+  for (const DirectoryEntry& entry :
+       Drives(directory.path(), directory.path()).listDirectory("*.*")) {
+    listed.push_back(entry.name);
+  }
+  EXPECT_EQ(listed, expected);
+}
+
+}  // namespace
+}  // namespace kelvaro
