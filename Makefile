@@ -1,7 +1,7 @@
 # KELVARO: the two everyday commands are `make run` and `make test`.
 PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libvterm-dev \
             libgtest-dev googletest libbenchmark-dev cups-daemon cups-client clang \
-            libclang-rt-14-dev clang-format
+            libclang-rt-14-dev clang-format dpkg-dev file lintian
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
@@ -68,23 +68,13 @@ PREFIX ?= /usr/local
 
 .PHONY: install package pictures
 
+# The binary is installed stripped of its debugging information.
 install: configure
-	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cmake --build $(BUILD) -j $(JOBS) --target kelvaro kelvaro_docs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 package: configure
-	@if ! command -v dpkg-shlibdeps >/dev/null 2>&1; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing: dpkg-dev"; \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq dpkg-dev; \
-	  else \
-	    echo "The package's dependencies are found by dpkg-shlibdeps. Install it with:"; \
-	    echo "  sudo apt-get install dpkg-dev"; \
-	    exit 1; \
-	  fi; \
-	fi
-	cmake -S . -B $(BUILD) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
+	cmake --build $(BUILD) -j $(JOBS) --target kelvaro kelvaro_docs
 	cd $(BUILD) && cpack -G DEB
 
 pictures: configure
