@@ -1,17 +1,32 @@
 # KELVARO: the two everyday commands are `make run` and `make test`.
-PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libvterm-dev \
-            libgtest-dev googletest libbenchmark-dev cups-daemon cups-client clang \
-            libclang-rt-14-dev clang-format dpkg-dev file lintian
+
+# The Debian packages, by the command that needs them. Each command checks the run list and its
+# own; `make deps` checks every list, as CI does. A new package goes in the list of the first
+# command that needs it.
+#   run:     building and running the program
+#   test:    the test suites, the fuzz build, the format check, the package checks
+#   bench:   the benchmarks
+#   package: make package (dpkg-shlibdeps works out the package's dependencies)
+RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev
+TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
+                 libclang-rt-14-dev clang-format dpkg-dev file lintian
+BENCH_PACKAGES := libbenchmark-dev libvterm-dev
+PACKAGE_PACKAGES := dpkg-dev file
+
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: all deps configure build run test test-sanitize ci format format-check clean
+.PHONY: all deps deps-run deps-test deps-bench deps-package configure configure-tests program \
+        build run test test-sanitize ci format format-check clean
 
-all: build
+# `make` builds the program alone; `make build` builds it with every test.
+all: program
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Checks that the Debian packages $(1) are installed. As root it installs the missing ones;
+# otherwise it prints the command that installs them and stops.
+define require-packages
+	@missing=""; for p in $(sort $(1)); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -25,29 +40,48 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps-run:
+	$(call require-packages,$(RUN_PACKAGES))
+deps-test:
+	$(call require-packages,$(RUN_PACKAGES) $(TEST_PACKAGES))
+deps-bench:
+	$(call require-packages,$(RUN_PACKAGES) $(BENCH_PACKAGES))
+deps-package:
+	$(call require-packages,$(RUN_PACKAGES) $(PACKAGE_PACKAGES))
+deps:
+	$(call require-packages,$(RUN_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES))
 
-configure: deps $(BUILD)/CMakeCache.txt
+# A new build folder is configured without the test suites, so that the program builds with
+# the run packages alone; `make test` turns them on, and they stay on.
+configure: deps-run
+	test -f $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TESTS=OFF
 
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+configure-tests: deps-test
+	cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_BUILD_TYPE=RelWithDebInfo) \
+	  -DKELVARO_TESTS=ON
 
 # Only the program itself is built, so the first start does not wait for the test suites.
-run: configure
+program: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
-	./$(BUILD)/kelvaro
+
+run: program
+	$(BUILD)/kelvaro
+
+build: configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
+test-sanitize: deps-test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 ci: test test-sanitize format-check
 
@@ -73,7 +107,7 @@ install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kelvaro kelvaro_docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-package: configure
+package: deps-package configure
 	cmake --build $(BUILD) -j $(JOBS) --target kelvaro kelvaro_docs
 	cd $(BUILD) && cpack -G DEB
 
@@ -90,7 +124,7 @@ pictures: configure
 # A failing session prints its seed: KELVARO_MONKEY_REPLAY=<seed> replays it (see the log).
 MONKEY_KEYS ?= 5000000
 MONKEY_SEED ?= $(shell date +%s)
-monkey-long: deps
+monkey-long: deps-test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelvaro_tests
 	@echo "monkey: $(MONKEY_KEYS) keys in $(JOBS) processes, base seeds $(MONKEY_SEED)+1..$(JOBS)"
@@ -119,7 +153,7 @@ FUZZ_SECONDS ?= 900
 FUZZ_RUN = ASAN_OPTIONS=malloc_context_size=2:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ./$(FUZZ_BUILD)/tests/kelvaro_bankfile_fuzz -dict=tests/fuzz/bankfile.dict -max_len=16384 \
   -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/
-fuzz-build: deps
+fuzz-build: deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvaro_bankfile_fuzz
@@ -138,8 +172,8 @@ fuzz: fuzz-build
 BENCH_BUILD := build-bench
 BENCH_ARGS ?=
 .PHONY: bench
-bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON \
+bench: deps-bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON -DKELVARO_TESTS=OFF \
 	  -DCMAKE_CXX_FLAGS=-Wno-restrict
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvaro_bench
 	./$(BENCH_BUILD)/bench/kelvaro_bench $(BENCH_ARGS)
