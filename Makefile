@@ -16,9 +16,13 @@ PACKAGE_PACKAGES := dpkg-dev file
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
+# WERROR=ON makes every compiler warning an error, as CI builds; unset, each build folder keeps
+# its setting (off unless turned on).
+WERROR ?=
+CMAKE_WERROR = $(if $(WERROR),-DKELVARO_WERROR=$(WERROR))
 
 .PHONY: all deps deps-run deps-test deps-bench deps-package configure configure-tests program \
-        build run test test-sanitize ci format format-check clean
+        build run test test-sanitize build-types ci format format-check clean
 
 # `make` builds the program alone; `make build` builds it with every test.
 all: program
@@ -57,11 +61,12 @@ deps:
 # the run packages alone; `make test` turns them on, and they stay on.
 configure: deps-run
 	test -f $(BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TESTS=OFF
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TESTS=OFF $(CMAKE_WERROR)
+	$(if $(WERROR),cmake -S . -B $(BUILD) $(CMAKE_WERROR))
 
 configure-tests: deps-test
 	cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_BUILD_TYPE=RelWithDebInfo) \
-	  -DKELVARO_TESTS=ON
+	  -DKELVARO_TESTS=ON $(CMAKE_WERROR)
 
 # Only the program itself is built, so the first start does not wait for the test suites.
 program: configure
@@ -78,12 +83,32 @@ test: build
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps-test
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON $(CMAKE_WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-ci: test test-sanitize format-check
+# Every build type with both compilers, each in build-types/<compiler>-<type>/: the program
+# always; in Release also the unit and scenario tests, which then run, and with g++ the
+# benchmarks, as make bench builds them.
+BUILD_TYPES := Debug Release RelWithDebInfo MinSizeRel
+COMPILERS := g++ clang++
+TYPES_BUILD := build-types
+build-types: deps-test deps-bench
+	@set -e; for compiler in $(COMPILERS); do for type in $(BUILD_TYPES); do \
+	  dir=$(TYPES_BUILD)/$$compiler-$$type; targets=kelvaro; options=""; \
+	  if [ $$type = Release ]; then targets="$$targets kelvaro_tests"; fi; \
+	  if [ $$type = Release ] && [ $$compiler = g++ ]; then \
+	    targets="$$targets kelvaro_bench"; options=-DKELVARO_BENCH=ON; fi; \
+	  echo "build-types: $$compiler $$type: $$targets"; mkdir -p $$dir; \
+	  cmake -S . -B $$dir -DCMAKE_CXX_COMPILER=$$compiler -DCMAKE_BUILD_TYPE=$$type \
+	    $$options $(CMAKE_WERROR) >$$dir/configure.log 2>&1 || { cat $$dir/configure.log; exit 1; }; \
+	  cmake --build $$dir -j $(JOBS) --target $$targets; \
+	  if [ $$type = Release ]; then ./$$dir/tests/kelvaro_tests --gtest_brief=1; fi; \
+	done; done
+
+# What CI runs (.ci/run), there with WERROR=ON.
+ci: test test-sanitize build-types fuzz-short format-check
 
 FORMAT_FILES = $(shell find src tests bench tools -name '*.cpp' -o -name '*.h' 2>/dev/null)
 format:
@@ -92,7 +117,7 @@ format-check:
 	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TYPES_BUILD)
 
 # Installing, the Debian package and the README's pictures.
 #   make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]
@@ -155,7 +180,7 @@ FUZZ_RUN = ASAN_OPTIONS=malloc_context_size=2:detect_leaks=1 UBSAN_OPTIONS=print
   -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/
 fuzz-build: deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS
+	  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS $(CMAKE_WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvaro_bankfile_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus
 
@@ -166,14 +191,13 @@ fuzz: fuzz-build
 	$(FUZZ_RUN) -max_total_time=$(FUZZ_SECONDS) -fork=$(JOBS) $(FUZZ_BUILD)/corpus tests/fuzz/corpus
 
 # The benchmarks: a Release build of their own, run once, one table of every figure beside its
-# target. -Wno-restrict: g++ 12 at -O3 reports a false overlap in std::string assignment
-# (GCC bug 105651). Arguments for Google Benchmark go in BENCH_ARGS, for example
+# target. Arguments for Google Benchmark go in BENCH_ARGS, for example
 # BENCH_ARGS=--benchmark_filter=Key.
 BENCH_BUILD := build-bench
 BENCH_ARGS ?=
 .PHONY: bench
 bench: deps-bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON -DKELVARO_TESTS=OFF \
-	  -DCMAKE_CXX_FLAGS=-Wno-restrict
+	  $(CMAKE_WERROR)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvaro_bench
 	./$(BENCH_BUILD)/bench/kelvaro_bench $(BENCH_ARGS)
