@@ -1,17 +1,37 @@
 # KELVARO: the two everyday commands are `make run` and `make test`.
-PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libvterm-dev \
-            libgtest-dev googletest libbenchmark-dev cups-daemon cups-client cups-filters \
-            poppler-utils clang libclang-rt-14-dev clang-format
+
+# The Debian packages, by the command that needs them. Each command checks the run list and its
+# own; `make deps` checks every list, as CI does. A new package goes in the list of the first
+# command that needs it.
+#   run:     building and running the program
+#   test:    the test suites, the fuzz build, the format check, the package checks
+#   bench:   the benchmarks
+#   package: make package (dpkg-shlibdeps works out the package's dependencies)
+RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev
+TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
+                 libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
+                 poppler-utils
+BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog
+PACKAGE_PACKAGES := dpkg-dev file
+
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
+# WERROR=ON makes every compiler warning an error, as CI builds; unset, each build folder keeps
+# its setting (off unless turned on).
+WERROR ?=
+CMAKE_WERROR = $(if $(WERROR),-DKELVARO_WERROR=$(WERROR))
 
-.PHONY: all deps configure build run test test-sanitize ci format format-check clean
+.PHONY: all deps deps-run deps-test deps-bench deps-package configure configure-tests program \
+        build run test test-sanitize build-types ci format format-check clean
 
-all: build
+# `make` builds the program alone; `make build` builds it with every test.
+all: program
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Checks that the Debian packages $(1) are installed. As root it installs the missing ones;
+# otherwise it prints the command that installs them and stops.
+define require-packages
+	@missing=""; for p in $(sort $(1)); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -25,31 +45,71 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps-run:
+	$(call require-packages,$(RUN_PACKAGES))
+deps-test:
+	$(call require-packages,$(RUN_PACKAGES) $(TEST_PACKAGES))
+deps-bench:
+	$(call require-packages,$(RUN_PACKAGES) $(BENCH_PACKAGES))
+deps-package:
+	$(call require-packages,$(RUN_PACKAGES) $(PACKAGE_PACKAGES))
+deps:
+	$(call require-packages,$(RUN_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES))
 
-configure: deps $(BUILD)/CMakeCache.txt
+# A new build folder is configured without the test suites, so that the program builds with
+# the run packages alone; `make test` turns them on, and they stay on.
+configure: deps-run
+	test -f $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TESTS=OFF $(CMAKE_WERROR)
+	$(if $(WERROR),cmake -S . -B $(BUILD) $(CMAKE_WERROR))
 
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+configure-tests: deps-test
+	cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_BUILD_TYPE=RelWithDebInfo) \
+	  -DKELVARO_TESTS=ON $(CMAKE_WERROR)
 
 # Only the program itself is built, so the first start does not wait for the test suites.
-run: configure
+program: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
-	./$(BUILD)/kelvaro
+
+run: program
+	$(BUILD)/kelvaro
+
+build: configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON
+test-sanitize: deps-test
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON $(CMAKE_WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-ci: test test-sanitize format-check
+# Every build type with both compilers, each in build-types/<compiler>-<type>/: the program
+# always; in Release also the unit and scenario tests, which then run, and with g++ the
+# benchmarks, as make bench builds them.
+BUILD_TYPES := Debug Release RelWithDebInfo MinSizeRel
+COMPILERS := g++ clang++
+TYPES_BUILD := build-types
+build-types: deps-test deps-bench
+	@set -e; for compiler in $(COMPILERS); do for type in $(BUILD_TYPES); do \
+	  dir=$(TYPES_BUILD)/$$compiler-$$type; targets=kelvaro; options=""; \
+	  if [ $$type = Release ]; then targets="$$targets kelvaro_tests"; fi; \
+	  if [ $$type = Release ] && [ $$compiler = g++ ]; then \
+	    targets="$$targets kelvaro_bench"; options=-DKELVARO_BENCH=ON; fi; \
+	  echo "build-types: $$compiler $$type: $$targets"; mkdir -p $$dir; \
+	  cmake -S . -B $$dir -DCMAKE_CXX_COMPILER=$$compiler -DCMAKE_BUILD_TYPE=$$type \
+	    $$options $(CMAKE_WERROR) >$$dir/configure.log 2>&1 || { cat $$dir/configure.log; exit 1; }; \
+	  cmake --build $$dir -j $(JOBS) --target $$targets; \
+	  if [ $$type = Release ]; then ./$$dir/tests/kelvaro_tests --gtest_brief=1; fi; \
+	done; done
+
+# What CI runs (.ci/run), there with WERROR=ON.
+ci: test test-sanitize build-types fuzz-short format-check
 
 FORMAT_FILES = $(shell find src tests bench tools -name '*.cpp' -o -name '*.h' 2>/dev/null)
 format:
@@ -58,7 +118,7 @@ format-check:
 	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TYPES_BUILD)
 
 # Installing, the Debian package and the README's pictures.
 #   make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]
@@ -68,23 +128,13 @@ PREFIX ?= /usr/local
 
 .PHONY: install package pictures
 
+# The binary is installed stripped of its debugging information.
 install: configure
-	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cmake --build $(BUILD) -j $(JOBS) --target kelvaro kelvaro_docs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-package: configure
-	@if ! command -v dpkg-shlibdeps >/dev/null 2>&1; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing: dpkg-dev"; \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq dpkg-dev; \
-	  else \
-	    echo "The package's dependencies are found by dpkg-shlibdeps. Install it with:"; \
-	    echo "  sudo apt-get install dpkg-dev"; \
-	    exit 1; \
-	  fi; \
-	fi
-	cmake -S . -B $(BUILD) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
+package: deps-package configure
+	cmake --build $(BUILD) -j $(JOBS) --target kelvaro kelvaro_docs
 	cd $(BUILD) && cpack -G DEB
 
 pictures: configure
@@ -100,7 +150,7 @@ pictures: configure
 # A failing session prints its seed: KELVARO_MONKEY_REPLAY=<seed> replays it (see the log).
 MONKEY_KEYS ?= 5000000
 MONKEY_SEED ?= $(shell date +%s)
-monkey-long: deps
+monkey-long: deps-test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelvaro_tests
 	@echo "monkey: $(MONKEY_KEYS) keys in $(JOBS) processes, base seeds $(MONKEY_SEED)+1..$(JOBS)"
@@ -129,9 +179,9 @@ FUZZ_SECONDS ?= 900
 FUZZ_RUN = ASAN_OPTIONS=malloc_context_size=2:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ./$(FUZZ_BUILD)/tests/kelvaro_bankfile_fuzz -dict=tests/fuzz/bankfile.dict -max_len=16384 \
   -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/
-fuzz-build: deps
+fuzz-build: deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS
+	  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS $(CMAKE_WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvaro_bankfile_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus
 
@@ -142,17 +192,13 @@ fuzz: fuzz-build
 	$(FUZZ_RUN) -max_total_time=$(FUZZ_SECONDS) -fork=$(JOBS) $(FUZZ_BUILD)/corpus tests/fuzz/corpus
 
 # The benchmarks: a Release build of their own, run once, two tables of every figure beside
-# its target: side by side with dialog(1), and the program's own. -Wno-restrict: g++ 12 at -O3 reports a false overlap in std::string assignment
-# (GCC bug 105651). Arguments for Google Benchmark go in BENCH_ARGS, for example
-# BENCH_ARGS=--benchmark_filter=Key.
-# dialog(1) is measured side by side with the program, in the same run.
+# its target: side by side with dialog(1) in the same run, and the program's own. Arguments
+# for Google Benchmark go in BENCH_ARGS, for example BENCH_ARGS=--benchmark_filter=Key.
 BENCH_BUILD := build-bench
 BENCH_ARGS ?=
-BENCH_PACKAGES := dialog
 .PHONY: bench
-bench: deps
-	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON \
-	  -DCMAKE_CXX_FLAGS=-Wno-restrict
+bench: deps-bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON -DKELVARO_TESTS=OFF \
+	  $(CMAKE_WERROR)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvaro_bench
 	./$(BENCH_BUILD)/bench/kelvaro_bench $(BENCH_ARGS)
