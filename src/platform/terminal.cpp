@@ -412,6 +412,13 @@ TerminalPlatform::TerminalPlatform() : drives_(HomeDirectory(), WorkingDirectory
   };
   screen_ = ::newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) refuse("is not known here");
+  // Every screen is drawn by addressing the cursor; a terminal that cannot is refused
+  // before anything is written to it.
+  if (Capability("cup").empty()) {
+    ::delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
+    refuse("cannot move the cursor around the screen");
+  }
   gActivePlatform = this;
   active_ = true;
   PrepareRestoreBytes(false, false, LINES);

@@ -1,6 +1,6 @@
 // What a terminal sends besides plain keys, on the real program: Alt keys, each terminal's
-// back-tab, mouse reports torn or moving, a stop and the continuation after it, and a
-// program that waits without waking.
+// back-tab, mouse reports torn or moving, a stop and the continuation after it, a terminal
+// that cannot address the cursor, and a program that waits without waking.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -15,6 +15,7 @@
 
 #include "e2e/flows_support.h"
 #include "robustness/robustness_support.h"
+#include "support/temp_dir.h"
 
 namespace kelvaro::e2e {
 namespace {
@@ -362,6 +363,55 @@ TEST(TerminalSignalsEndToEnd, StopWithoutJobControlAndContinueRepaintTheWholeScr
   session.sendKeys("5\r");
   EXPECT_EQ(session.waitExit(), 0);
 }
+
+struct UnaddressableCase {
+  const char* name;
+  const char* term;
+  const char* entry;  // a terminfo source compiled for the test; null: the system's entry
+};
+
+void PrintTo(const UnaddressableCase& unaddressable, std::ostream* out) {
+  *out << unaddressable.name;
+}
+
+class UnaddressableTerminalEndToEnd : public ::testing::TestWithParam<UnaddressableCase> {};
+
+// A terminal that cannot place the cursor is refused like an unknown one: one line on the
+// error output and status 1, and the terminal as it was.
+TEST_P(UnaddressableTerminalEndToEnd, IsRefusedBeforeTheScreen) {
+  kelvaro::testing::TempDir terminfo;
+  SessionOptions options;
+  options.term = GetParam().term;
+  if (GetParam().entry != nullptr) {
+    const std::string source = terminfo.path() + "/entry.src";
+    std::ofstream(source) << GetParam().entry;
+    const std::string compile = "tic -o " + terminfo.path() + " " + source + " 2>/dev/null";
+    ASSERT_EQ(std::system(compile.c_str()), 0);
+    options.environment = {"TERMINFO=" + terminfo.path()};
+  }
+  TerminalSession session(options);
+  const std::optional<int> status = session.waitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  const std::string& output = session.output();
+  const std::string expected = std::string("KELVARO cannot start: the terminal type '") +
+                               GetParam().term + "' cannot move the cursor";
+  EXPECT_NE(output.find(expected), std::string::npos) << Printable(output);
+  EXPECT_EQ(output.find('\033'), std::string::npos) << Printable(output);
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UnaddressableTerminalEndToEnd,
+                         ::testing::Values(UnaddressableCase{"Dumb", "dumb", nullptr},
+                                           UnaddressableCase{
+                                               "GlassTeletype", "kelvaro-glass",
+                                               "kelvaro-glass|a screen without cursor addressing,\n"
+                                               "\tam, cols#80, lines#25,\n"
+                                               "\tbel=^G, clear=\\E[H\\E[2J, cr=\\r, cud1=\\n,\n"
+                                               "\tkcud1=\\E[B, kcuu1=\\E[A, setaf=\\E[3%p1%dm,\n"}),
+                         [](const ::testing::TestParamInfo<UnaddressableCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Waiting for a key the program sleeps in one wait on the terminal: five seconds at the main
 // menu wake it never, and each key wakes it once, with nothing else sleeping in the way.
