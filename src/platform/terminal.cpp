@@ -4,6 +4,7 @@
 // names; the functions are used instead.
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,11 +16,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/spooler.h"
@@ -37,6 +38,16 @@ constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Signals of a crash: the terminal is restored and the signal raised again, so the crash
 // is reported (and dumped) as usual.
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals the waiting program answers: a resize, a stop and the continuation after one.
+constexpr std::array kWaitSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// Any-event mouse tracking (motion too, where the terminal has it; buttons only where it
+// has just the older modes) in the SGR form of report.
+constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
+constexpr const char* kMouseOff = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+// Every ncurses key code the key strings of a terminfo entry can have: its extended keys are
+// numbered on from KEY_MAX.
+constexpr int kLastTerminfoKey = KEY_MAX + 512;
 
 // What a signal handler writes to give the terminal back. It cannot call into curses, so
 // the bytes are prepared beforehand; two buffers, so a handler never sees one half-built.
@@ -52,7 +63,14 @@ termios gShellModes{};
 bool gHaveShellModes = false;
 struct sigaction gPreviousEndActions[kEndSignals.size()];
 struct sigaction gPreviousCrashActions[kCrashSignals.size()];
+struct sigaction gPreviousWaitActions[kWaitSignals.size()];
 TerminalPlatform* gActivePlatform = nullptr;
+
+// What the signal handlers leave for the waiting program, which a byte in the wake-up pipe
+// calls out of its wait.
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gContinued = 0;
+int gWakePipe[2] = {-1, -1};
 
 void WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -87,12 +105,55 @@ extern "C" void OnCrashSignal(int signalNumber) {
   std::raise(signalNumber);
 }
 
+void WakeUp() {
+  if (gWakePipe[1] >= 0 && ::write(gWakePipe[1], "", 1) < 0) {
+    // The pipe is full: a wake-up is already waiting.
+  }
+}
+
+// A stop (kill -TSTP, or a shell's suspend): the terminal goes back to the shell while the
+// program is stopped, and the program takes it back once it goes on. Where no shell could
+// continue a stopped program the stop does not happen, and the terminal is taken back at once.
+void StopNow(int signalNumber) {
+  RestoreTerminalNow();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(signalNumber, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signalNumber);
+  ::sigprocmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(signalNumber, &ours, nullptr);
+}
+
+extern "C" void OnWaitSignal(int signalNumber) {
+  const int savedErrno = errno;
+  if (signalNumber == SIGWINCH) {
+    gResized = 1;
+  } else {
+    if (signalNumber == SIGTSTP) StopNow(signalNumber);
+    // Whatever the terminal showed while the program was stopped, it is drawn anew.
+    gContinued = 1;
+  }
+  WakeUp();
+  errno = savedErrno;
+}
+
 void InstallSignalHandlers() {
   struct sigaction action {};
   sigfillset(&action.sa_mask);
   action.sa_handler = OnEndSignal;
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
     ::sigaction(kEndSignals[i], &action, &gPreviousEndActions[i]);
+  }
+  action.sa_handler = OnWaitSignal;
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kWaitSignals.size(); ++i) {
+    ::sigaction(kWaitSignals[i], &action, &gPreviousWaitActions[i]);
   }
   action.sa_handler = OnCrashSignal;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
@@ -105,8 +166,18 @@ void RemoveSignalHandlers() {
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
     ::sigaction(kEndSignals[i], &gPreviousEndActions[i], nullptr);
   }
+  for (std::size_t i = 0; i < kWaitSignals.size(); ++i) {
+    ::sigaction(kWaitSignals[i], &gPreviousWaitActions[i], nullptr);
+  }
   for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
     ::sigaction(kCrashSignals[i], &gPreviousCrashActions[i], nullptr);
+  }
+}
+
+void CloseWakePipe() {
+  for (int& end : gWakePipe) {
+    if (end >= 0) ::close(end);
+    end = -1;
   }
 }
 
@@ -142,7 +213,7 @@ void PrepareRestoreBytes(bool mouse, bool cursorStyled, int lines) {
   // CAN first: a sequence the program was sending when the signal came is abandoned, so
   // the terminal reads what follows as fresh commands.
   std::string bytes = "\x18";
-  if (mouse) bytes += "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+  if (mouse) bytes += kMouseOff;
   bytes += Parameterised(Capability("cup"), std::max(lines - 1, 0), 0);
   bytes += Capability("sgr0");
   if (cursorStyled) bytes += Capability("Se");
@@ -181,6 +252,26 @@ void BindKeys() {
   for (const KeySequence& sequence : CommonKeySequences()) {
     BindIfFree(sequence.sequence, sequence.cursesKey);
   }
+}
+
+// Every key string curses knows for the terminal: terminfo's and those bound above. The
+// mouse's reports are read apart from them.
+std::vector<KeyString> KeyStrings() {
+  std::vector<KeyString> keys;
+  auto collect = [&keys](int cursesKey) {
+    for (int index = 0;; ++index) {
+      char* bytes = ::keybound(cursesKey, index);
+      if (bytes == nullptr) return;
+      keys.push_back({bytes, cursesKey});
+      std::free(bytes);
+    }
+  };
+  for (int cursesKey = KEY_MIN; cursesKey <= kLastTerminfoKey; ++cursesKey) {
+    if (cursesKey != KEY_MOUSE) collect(cursesKey);
+  }
+  collect(kCursesCtrlHome);
+  collect(kCursesCtrlEnd);
+  return keys;
 }
 
 // The terminal is gone (hung up while SIGHUP is ignored): nothing can be shown or read.
@@ -330,15 +421,27 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   if (terminalType == nullptr || terminalType[0] == '\0') {
     throw TerminalUnavailable("TERM is not set");
   }
+  if (::pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw TerminalUnavailable(std::string("no pipe to wait with: ") + std::strerror(errno));
+  }
   gTerminalFd = STDOUT_FILENO;
   gHaveShellModes = ::tcgetattr(gTerminalFd, &gShellModes) == 0;
   // Installed before curses starts, so curses keeps them instead of its own.
   InstallSignalHandlers();
-  screen_ = ::newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
+  auto refuse = [&](const std::string& why) {
+    if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
     RemoveSignalHandlers();
-    throw TerminalUnavailable(std::string("the terminal type '") + terminalType +
-                              "' is not known here");
+    CloseWakePipe();
+    throw TerminalUnavailable(std::string("the terminal type '") + terminalType + "' " + why);
+  };
+  screen_ = ::newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) refuse("is not known here");
+  // Every screen is drawn by addressing the cursor; a terminal that cannot is refused
+  // before anything is written to it.
+  if (Capability("cup").empty()) {
+    ::delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
+    refuse("cannot move the cursor around the screen");
   }
   gActivePlatform = this;
   active_ = true;
@@ -356,8 +459,11 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   ::nonl();
   ::keypad(stdscr, TRUE);
   ::intrflush(stdscr, FALSE);
+  // The keys are read here, not by curses: input waiting must not cut its updates short.
+  ::typeahead(-1);
   if (std::getenv("ESCDELAY") == nullptr) ::set_escdelay(kEscapeDelayMilliseconds);
   BindKeys();
+  if (::tcgetattr(gTerminalFd, &programModes_) == 0) haveProgramModes_ = true;
 
   if (::has_colors() && ::start_color() == OK) {
     // Outside the 80x25 screen and behind the size notice the terminal keeps its own colours.
@@ -366,11 +472,15 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
     foregroundColours_ = colours_ >= 16 ? 16 : 8;
   }
 
-  const bool mouse = ::mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED |
-                                     BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
-                                 nullptr) != 0;
-  ::mouseinterval(0);  // presses and releases as they come, no click detection
-  hasMouse_ = mouse;
+  // The terminals curses reads xterm mouse reports from: those with a mouse key string, and
+  // xterm.
+  hasMouse_ = !Capability("kmous").empty() || std::strncmp(terminalType, "xterm", 5) == 0;
+  keys_ = KeyDecoder(KeyStrings(), hasMouse_, ::get_escdelay());
+  takeBackBytes_ = Capability("smcup") + Capability("smkx");
+  if (hasMouse_) {
+    takeBackBytes_ += kMouseOn;
+    WriteAll(STDOUT_FILENO, kMouseOn, std::strlen(kMouseOn));
+  }
 
   for (int byte = 0; byte < 256; ++byte) {
     char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
@@ -387,15 +497,17 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
 TerminalPlatform::~TerminalPlatform() {
   restore();
   if (screen_ != nullptr) ::delscreen(static_cast<SCREEN*>(screen_));
+  CloseWakePipe();
 }
 
 void TerminalPlatform::restore() {
   if (!active_) return;
   active_ = false;
   gTerminalTaken = 0;
-  // Curses does not know the colours the screen output left set.
-  const std::string normal = Capability("sgr0");
-  WriteAll(STDOUT_FILENO, normal.data(), normal.size());
+  // Curses knows neither the colours the screen output left set nor the mouse's modes.
+  std::string leaving = Capability("sgr0");
+  if (hasMouse_) leaving += kMouseOff;
+  WriteAll(STDOUT_FILENO, leaving.data(), leaving.size());
   ::endwin();
   if (cursorStyled_) {
     const std::string reset = Capability("Se");
@@ -469,104 +581,89 @@ void TerminalPlatform::syncTerminal() {
 }
 
 void TerminalPlatform::handleResize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    ::resizeterm(size.ws_row, size.ws_col);
+  }
   syncTerminal();
   present();
 }
 
-// A resize signal that lands just before curses blocks in its read is only seen with the
-// next key; the idle wait looks at the terminal's size itself, so the screen never stays
-// wrong.
-bool TerminalPlatform::checkSize() {
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return false;
-  }
-  if (size.ws_row == LINES && size.ws_col == COLS) return false;
-  ::resizeterm(size.ws_row, size.ws_col);
+void TerminalPlatform::takeTerminalBack() {
+  if (!active_) return;
+  gTerminalTaken = 1;
+  // From the background this stops the program until it is in the foreground again.
+  if (haveProgramModes_) ::tcsetattr(gTerminalFd, TCSADRAIN, &programModes_);
+  WriteAll(STDOUT_FILENO, takeBackBytes_.data(), takeBackBytes_.size());
   handleResize();
-  return true;
 }
 
-bool TerminalPlatform::readTerminal(Wait wait) {
-  constexpr int kIdleCheckMilliseconds = 250;
-  ::wtimeout(stdscr, wait == Wait::Yes ? kIdleCheckMilliseconds : 0);
-  wint_t character = 0;
-  const int result = ::wget_wch(stdscr, &character);
-  if (result == ERR) {
-    if (wait == Wait::Yes) {
-      if (checkSize()) return true;
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      if (::poll(&input, 1, 0) >= 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        EndWithoutTerminal();
-      }
-      // Interrupted by a signal: do not spin while it repeats.
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+void TerminalPlatform::answerSignals() {
+  if (gContinued != 0) {
+    gContinued = 0;
+    gResized = 0;  // the size is read anew as the terminal is taken back
+    takeTerminalBack();
   }
-  if (result == KEY_CODE_YES) {
-    if (character == KEY_RESIZE) {
-      handleResize();
-    } else if (character == KEY_MOUSE) {
-      takeMouse();
-    } else {
-      takeKey(static_cast<int>(character));
-    }
-  } else {
-    takeCharacter(static_cast<char32_t>(character));
+  if (gResized != 0) {
+    gResized = 0;
+    handleResize();
   }
-  return true;
 }
 
-// Keys typed while the screen cannot be seen would act on it blindly; they are dropped.
-void TerminalPlatform::takeKey(int cursesKey) {
-  if (tooSmall_) return;
-  if (auto code = PcKeyFromCursesKey(cursesKey)) pending_.push_back(InputEvent::Key(*code));
-}
-
-void TerminalPlatform::takeCharacter(char32_t character) {
-  if (tooSmall_) return;
-  if (auto code = PcKeyFromCharacter(character)) pending_.push_back(InputEvent::Key(*code));
-}
-
-void TerminalPlatform::takeMouse() {
-  // Reports that came in one read are all queued behind one KEY_MOUSE, and getmouse hands
-  // out the newest first: collect them all, then take them oldest first.
-  std::vector<MEVENT> reports;
-  MEVENT report{};
-  while (reports.size() < 64 && ::getmouse(&report) == OK) reports.push_back(report);
-  if (tooSmall_) return;
-  using Change = MouseTracker::Change;
-  for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
-    const mmask_t state = it->bstate;
-    Change change;
-    if ((state & BUTTON1_PRESSED) != 0) {
-      change = Change::LeftDown;
-    } else if ((state & BUTTON3_PRESSED) != 0) {
-      change = Change::RightDown;
-    } else if ((state & BUTTON1_RELEASED) != 0) {
-      change = Change::LeftUp;
-    } else if ((state & BUTTON3_RELEASED) != 0) {
-      change = Change::RightUp;
-    } else if ((state & REPORT_MOUSE_POSITION) != 0) {
-      change = Change::Move;
-    } else {
-      continue;
+void TerminalPlatform::waitForTerminal(std::optional<std::int64_t> deadline) {
+  int timeout = -1;
+  if (deadline) {
+    timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - nowMilliseconds(), 0, INT_MAX));
+  }
+  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+  const int ready = ::poll(waits, 2, timeout);
+  if (ready < 0 && errno != EINTR) EndWithoutTerminal();
+  if (ready > 0 && (waits[1].revents & POLLIN) != 0) {
+    char drained[64];
+    while (::read(gWakePipe[0], drained, sizeof drained) > 0) {
     }
-    pending_.push_back(mouse_.report(change, it->x, it->y));
+  }
+  answerSignals();
+  if (ready <= 0 || waits[0].revents == 0) return;
+  if ((waits[0].revents & POLLIN) == 0) EndWithoutTerminal();
+  char bytes[4096];
+  const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (count > 0) {
+    keys_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), nowMilliseconds());
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    EndWithoutTerminal();
+  }
+}
+
+// Keys and mouse reports that come while the screen cannot be seen would act on it
+// blindly; they are dropped.
+void TerminalPlatform::takeDecoded() {
+  const std::int64_t now = nowMilliseconds();
+  while (std::optional<InputEvent> event = keys_.next(now)) {
+    if (!tooSmall_) pending_.push_back(*event);
   }
 }
 
 InputEvent TerminalPlatform::nextInput() {
   present();
-  while (pending_.empty()) readTerminal(Wait::Yes);
+  for (;;) {
+    takeDecoded();
+    if (!pending_.empty()) break;
+    // Nothing to wake for but the terminal and the signals, unless an escape sequence has
+    // yet to be told from a lone ESC.
+    waitForTerminal(keys_.deadline());
+  }
   InputEvent event = pending_.front();
   pending_.pop_front();
   return event;
 }
 
 bool TerminalPlatform::inputWaiting() {
-  while (pending_.empty() && readTerminal(Wait::No)) {
+  takeDecoded();
+  if (pending_.empty()) {
+    waitForTerminal(nowMilliseconds());
+    takeDecoded();
   }
   return !pending_.empty();
 }
@@ -577,8 +674,10 @@ void TerminalPlatform::beep() {
 
 void TerminalPlatform::pause(int milliseconds) {
   present();
-  // Keys typed meanwhile stay in the terminal's buffer until the next read.
-  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  // Keys typed meanwhile are read as they come, so an Esc is still told from an Alt key by
+  // its time, and kept for later.
+  const std::int64_t end = nowMilliseconds() + milliseconds;
+  while (nowMilliseconds() < end) waitForTerminal(end);
 }
 
 std::int64_t TerminalPlatform::nowMilliseconds() {

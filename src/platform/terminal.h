@@ -3,10 +3,13 @@
 // through the spooler. The terminal is restored on every way out of the program.
 #pragma once
 
+#include <termios.h>
+
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,22 +66,24 @@ class TerminalPlatform : public Platform {
   void print(const std::string& stream) override;
 
  private:
-  enum class Wait { No, Yes };
-  // Reads what the terminal has (or waits for it) into the queue; false when nothing came.
-  bool readTerminal(Wait wait);
-  void takeKey(int cursesKey);
-  void takeCharacter(char32_t character);
-  void takeMouse();
+  // Waits until the terminal has bytes, a signal wakes the program or the deadline (none: as
+  // long as it takes) is reached; reads the bytes and answers the signals.
+  void waitForTerminal(std::optional<std::int64_t> deadline);
+  void answerSignals();
+  // Queues the keys and mouse reports the key reader has made of the bytes so far.
+  void takeDecoded();
+  // After a stop: the terminal in the program's modes again, and every cell drawn anew.
+  void takeTerminalBack();
   // Curses clears the terminal and the screen is drawn anew on the next present().
   void syncTerminal();
+  // Takes the terminal's size and draws the whole screen anew.
   void handleResize();
-  bool checkSize();
   void showSizeNotice();
 
   Drives drives_;
   void* screen_ = nullptr;  // the curses SCREEN
   std::deque<InputEvent> pending_;
-  MouseTracker mouse_;
+  KeyDecoder keys_;
   ScreenOutput output_;  // writes the cells that changed, without curses
   bool tooSmall_ = false;
   bool noticeShown_ = false;
@@ -88,6 +93,9 @@ class TerminalPlatform : public Platform {
   bool hasMouse_ = false;
   bool cursorStyled_ = false;                // the shape was changed and is reset on leaving
   std::array<std::uint32_t, 256> glyphs_{};  // what each code page 437 byte shows as
+  termios programModes_{};                   // the terminal's modes while the program runs
+  bool haveProgramModes_ = false;
+  std::string takeBackBytes_;  // what takes the terminal back after a stop
 };
 
 }  // namespace kelvaro

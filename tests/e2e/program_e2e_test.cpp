@@ -244,6 +244,12 @@ TEST_P(ProgramSignalEndToEnd, SignalAtTheMainMenuRestoresTheTerminal) {
   EXPECT_FALSE(session.alternateScreen());
   EXPECT_TRUE(session.cursor().visible);
   EXPECT_TRUE(session.terminalInCookedMode());
+  // The mouse's motion reports are off again.
+  const std::size_t on = session.output().rfind("\033[?1003h");
+  const std::size_t off = session.output().rfind("\033[?1003l");
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_GT(off, on);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySignal, ProgramSignalEndToEnd,

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/cp437.h"
@@ -28,6 +29,53 @@ int PaletteIndex(const VTermColor& colour, bool foreground) {
   }
   if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
   return -2;  // a direct colour: this program never sends one
+}
+
+// The shell of a job-control session, on the pseudo-terminal as its session leader: starts
+// the program in a process group of its own, gives it the terminal, takes the terminal back
+// when it stops and gives it back when told to, and ends with the program's status. Only
+// calls that are safe after fork.
+[[noreturn]] void RunAsJob(char* const argv[], char* const envp[], int reportPid, int commands) {
+  ::signal(SIGTTOU, SIG_IGN);  // a shell takes the terminal back from the background
+  int go[2];
+  if (::pipe(go) != 0) ::_exit(126);
+  const pid_t program = ::fork();
+  if (program < 0) ::_exit(126);
+  if (program == 0) {
+    ::setpgid(0, 0);
+    ::signal(SIGTTOU, SIG_DFL);
+    char byte = 0;
+    // Not before the terminal is this job's.
+    if (::read(go[0], &byte, 1) != 1) ::_exit(126);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  ::setpgid(program, program);
+  ::tcsetpgrp(STDIN_FILENO, program);
+  if (::write(go[1], "", 1) != 1 ||
+      ::write(reportPid, &program, sizeof program) != static_cast<ssize_t>(sizeof program)) {
+    ::kill(program, SIGKILL);
+    ::_exit(126);
+  }
+  for (;;) {
+    int status = 0;
+    if (::waitpid(program, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      ::_exit(126);
+    }
+    if (WIFSTOPPED(status)) {
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+      char command = 0;
+      if (::read(commands, &command, 1) != 1) {
+        ::kill(program, SIGKILL);
+        ::_exit(126);
+      }
+      ::tcsetpgrp(STDIN_FILENO, program);
+      ::kill(program, SIGCONT);
+      continue;
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
 }
 
 milliseconds Remaining(Clock::time_point deadline) {
@@ -76,6 +124,12 @@ TerminalSession::TerminalSession(SessionOptions options)
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
+  int reportPid[2] = {-1, -1};
+  int commands[2] = {-1, -1};
+  if (options.jobControl &&
+      (::pipe2(reportPid, O_CLOEXEC) != 0 || ::pipe2(commands, O_CLOEXEC) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
   child_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (child_ < 0) throw std::runtime_error("forkpty failed");
   if (child_ == 0) {
@@ -83,17 +137,33 @@ TerminalSession::TerminalSession(SessionOptions options)
     // A crash a test provokes leaves no core file behind.
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    if (options.jobControl) RunAsJob(argv.data(), envp.data(), reportPid[1], commands[0]);
     ::execve(binary.c_str(), argv.data(), envp.data());
     ::_exit(127);
+  }
+  program_ = child_;
+  if (options.jobControl) {
+    ::close(reportPid[1]);
+    ::close(commands[0]);
+    jobControl_ = commands[1];
+    pid_t program = -1;
+    const ssize_t count = ::read(reportPid[0], &program, sizeof program);
+    ::close(reportPid[0]);
+    if (count != static_cast<ssize_t>(sizeof program)) {
+      throw std::runtime_error("the shell did not start the program");
+    }
+    program_ = program;
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 TerminalSession::~TerminalSession() {
   if (child_ > 0 && !exited_) {
+    if (program_ != child_) ::kill(program_, SIGKILL);
     ::kill(child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
   }
+  if (jobControl_ >= 0) ::close(jobControl_);
   if (master_ >= 0) ::close(master_);
   if (terminal_ != nullptr) vterm_free(terminal_);
   std::error_code ignored;
@@ -199,7 +269,26 @@ void TerminalSession::resize(int columns, int rows) {
 }
 
 void TerminalSession::signal(int signalNumber) {
-  if (child_ > 0 && !exited_) ::kill(child_, signalNumber);
+  if (program_ > 0 && !exited_) ::kill(program_, signalNumber);
+}
+
+bool TerminalSession::stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The state follows the command name, which is in parentheses.
+  const std::size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
+}
+
+void TerminalSession::continueJob() {
+  if (jobControl_ >= 0 && ::write(jobControl_, "", 1) != 1) {
+    throw std::runtime_error("the shell is gone");
+  }
+}
+
+void TerminalSession::scribble(const std::string& bytes) {
+  vterm_input_write(terminal_, bytes.data(), bytes.size());
 }
 
 bool TerminalSession::running() {
@@ -216,6 +305,7 @@ std::optional<int> TerminalSession::waitExit(milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (running()) {
     if (Clock::now() >= deadline) {
+      if (program_ != child_) ::kill(program_, SIGKILL);
       ::kill(child_, SIGKILL);
       ::waitpid(child_, nullptr, 0);
       exited_ = true;

@@ -28,6 +28,10 @@ struct SessionOptions {
   // directories belong to the test, which removes them.
   std::string home;
   std::string workingDirectory;
+  // Runs the program as a job of a small shell, in a process group of its own in the
+  // foreground: a stop signal then stops it, and continueJob() brings it back as fg would.
+  // Without it the program leads its own session, where no stop can happen.
+  bool jobControl = false;
 };
 
 // One screen cell as the terminal shows it.
@@ -76,6 +80,14 @@ class TerminalSession {
   void signal(int signalNumber);
   // True while the program has not ended.
   bool running();
+  // The program's process.
+  pid_t pid() const { return program_; }
+  // True while the program is stopped (job control only).
+  bool stopped() const;
+  // The shell puts the stopped program in the foreground again and continues it.
+  void continueJob();
+  // Bytes written to the terminal behind the program's back, as another program would.
+  void scribble(const std::string& bytes);
 
   // The exit status (0-255, or 128 + signal for a program a signal ended); nullopt when it
   // did not end in time, and then it has been killed.
@@ -110,7 +122,9 @@ class TerminalSession {
   static int OnTermProp(VTermProp property, VTermValue* value, void* user);
 
   int master_ = -1;
-  pid_t child_ = -1;
+  pid_t child_ = -1;     // the program, or the shell it runs under
+  pid_t program_ = -1;   // the program
+  int jobControl_ = -1;  // the shell's end: a byte continues the stopped job
   bool exited_ = false;
   int status_ = 0;
   int rows_;

@@ -1,11 +1,14 @@
-// Terminal key decoding: ncurses key codes and typed characters to PC key codes, and mouse
-// reports to the kit's mouse events.
+// Terminal key decoding: the terminal's bytes, ncurses key codes and typed characters to PC
+// key codes, Alt keys, and mouse reports to the kit's mouse events.
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -140,6 +143,257 @@ TEST(TerminalKeys, MouseReportsGiveButtonsOnPressAndMotionInCounts) {
     EXPECT_EQ(event.motionX, step.motionX) << step.column << "," << step.row;
     EXPECT_EQ(event.motionY, step.motionY) << step.column << "," << step.row;
   }
+}
+
+struct AltCase {
+  KeyCode key;
+  std::optional<KeyCode> expected;
+};
+
+TEST(TerminalKeys, AltFormsAreThePcKeyboardsExtendedCodes) {
+  const AltCase cases[] = {
+      {'s', 31 * 256},
+      {'S', 31 * 256},
+      {'x', 45 * 256},
+      {'q', 16 * 256},
+      {'m', 50 * 256},
+      {'1', 120 * 256},
+      {'0', 129 * 256},
+      {'!', 120 * 256},  // Shift does not change Alt's code
+      {'-', 130 * 256},
+      {'+', 131 * 256},
+      {'[', 26 * 256},
+      {'/', 53 * 256},
+      {key::kEnter, 28 * 256},
+      {key::kBackspace, 14 * 256},
+      {key::kTab, 165 * 256},
+      {key::kEscape, 1 * 256},
+      {key::kF1, 104 * 256},
+      {key::kF10, 113 * 256},
+      {key::kUp, 152 * 256},
+      {key::kDelete, 163 * 256},
+      {' ', std::nullopt},
+      {5, std::nullopt},  // Ctrl-E
+      {0x82, std::nullopt},
+      {key::kShiftTab, std::nullopt},
+      {key::kCtrlHome, std::nullopt},
+  };
+  for (const AltCase& c : cases) {
+    EXPECT_EQ(AltFormOf(c.key), c.expected) << "key " << c.key;
+  }
+}
+
+// An Alt key is an extended code none of the kit's keys has, so menus refuse it and fields
+// ignore it.
+TEST(TerminalKeys, NoAltFormIsAKeyTheKitActsOn) {
+  const KeyCode kitKeys[] = {
+      key::kF1,     key::kF2,     key::kF3,      key::kF4,       key::kF5,      key::kF6,
+      key::kF7,     key::kF8,     key::kF9,      key::kF10,      key::kHome,    key::kUp,
+      key::kPageUp, key::kLeft,   key::kRight,   key::kEnd,      key::kDown,    key::kPageDown,
+      key::kInsert, key::kDelete, key::kCtrlEnd, key::kCtrlHome, key::kShiftTab};
+  std::vector<KeyCode> keys;
+  for (KeyCode code = 1; code < 256; ++code) keys.push_back(code);
+  keys.insert(keys.end(), std::begin(kitKeys), std::end(kitKeys));
+  for (KeyCode code : keys) {
+    const std::optional<KeyCode> alt = AltFormOf(code);
+    if (!alt) continue;
+    EXPECT_GE(*alt, 256) << "key " << code;
+    EXPECT_EQ(*alt % 256, 0) << "key " << code;
+    for (KeyCode kitKey : kitKeys) EXPECT_NE(*alt, kitKey) << "key " << code;
+  }
+}
+
+// What the key reader made of some bytes, one entry a key or mouse report.
+std::string Describe(const InputEvent& event) {
+  char text[64];
+  if (event.kind == InputEvent::Kind::Key) {
+    std::snprintf(text, sizeof text, "key 0x%04X", static_cast<unsigned>(event.key));
+  } else {
+    std::snprintf(text, sizeof text, "mouse%s%s %+d,%+d", event.leftButton ? " left" : "",
+                  event.rightButton ? " right" : "", event.motionX, event.motionY);
+  }
+  return text;
+}
+
+std::string Key(KeyCode code) {
+  return Describe(InputEvent::Key(code));
+}
+
+std::string Mouse(bool left, bool right, int motionX, int motionY) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Mouse;
+  event.leftButton = left;
+  event.rightButton = right;
+  event.motionX = motionX;
+  event.motionY = motionY;
+  return Describe(event);
+}
+
+struct Chunk {
+  std::string bytes;
+  std::int64_t time;  // milliseconds
+};
+
+struct DecoderCase {
+  const char* name;
+  std::vector<Chunk> chunks;
+  std::vector<std::string> expected;
+  bool mouse = true;
+  bool linuxBackTab = false;  // the terminal's back-tab is ESC Tab, as on the Linux console
+};
+
+void PrintTo(const DecoderCase& decoderCase, std::ostream* out) {
+  *out << decoderCase.name;
+}
+
+// A few of xterm's key strings, as curses reports them.
+std::vector<KeyString> XtermKeys() {
+  return {
+      {"\033[A", KEY_UP},
+      {"\033[B", KEY_DOWN},
+      {"\033OA", KEY_UP},
+      {"\033OB", KEY_DOWN},
+      {"\033[1~", KEY_HOME},
+      {"\033[4~", KEY_END},
+      {"\033[1;5H", kCursesCtrlHome},
+      {"\033[21~", KEY_F(10)},
+      {"\033[23~", KEY_F(11)},
+      {"\033[Z", KEY_BTAB},
+      {"\033OM", KEY_ENTER},
+      {"\x7f", KEY_BACKSPACE},
+      {"\x9b"
+       "A",
+       KEY_UP},  // an eight-bit form, never taken
+  };
+}
+
+constexpr int kDelay = 25;
+
+std::vector<std::string> Decode(const DecoderCase& decoderCase) {
+  std::vector<KeyString> keys = XtermKeys();
+  if (decoderCase.linuxBackTab) keys.push_back({"\033\t", KEY_BTAB});
+  KeyDecoder decoder(keys, decoderCase.mouse, kDelay);
+  std::vector<std::string> decoded;
+  std::int64_t now = 0;
+  for (const Chunk& chunk : decoderCase.chunks) {
+    // What was there is read before the next bytes come, as a waiting program reads it.
+    while (std::optional<InputEvent> event = decoder.next(chunk.time)) {
+      decoded.push_back(Describe(*event));
+    }
+    decoder.feed(chunk.bytes, chunk.time);
+    now = chunk.time;
+    while (std::optional<InputEvent> event = decoder.next(now)) decoded.push_back(Describe(*event));
+  }
+  while (std::optional<InputEvent> event = decoder.next(now + 1000)) {
+    decoded.push_back(Describe(*event));
+  }
+  return decoded;
+}
+
+class KeyDecoderTest : public ::testing::TestWithParam<DecoderCase> {};
+
+TEST_P(KeyDecoderTest, ReadsTheBytesAsKeys) {
+  EXPECT_EQ(Decode(GetParam()), GetParam().expected);
+}
+
+const DecoderCase kDecoderCases[] = {
+    {"LoneEscIsEsc", {{"\033", 0}}, {Key(27)}},
+    {"EscThenALetterLaterIsEscAndTheLetter", {{"\033", 0}, {"s", 40}}, {Key(27), Key('s')}},
+    {"EscAndALetterInOneWriteIsAlt", {{"\033s", 0}}, {Key(31 * 256)}},
+    {"EscAndALetterWithinTheDelayIsAlt", {{"\033", 0}, {"s", 20}}, {Key(31 * 256)}},
+    {"AltShiftLetter", {{"\033S", 0}}, {Key(31 * 256)}},
+    {"AltEnter", {{"\033\r", 0}}, {Key(28 * 256)}},
+    {"AltDigit", {{"\0337", 0}}, {Key(126 * 256)}},
+    {"AltBackspace", {{"\033\x7f", 0}}, {Key(14 * 256)}},
+    {"AltTab", {{"\033\t", 0}}, {Key(165 * 256)}},
+    {"AltBracketAlone", {{"\033[", 0}}, {Key(26 * 256)}},
+    {"AltOAlone", {{"\033O", 0}}, {Key(24 * 256)}},
+    {"AltUp", {{"\033\033[A", 0}}, {Key(152 * 256)}},
+    {"AltEsc", {{"\033\033", 0}}, {Key(1 * 256)}},
+    {"AltSpaceIsDropped", {{"\033 x", 0}}, {Key('x')}},
+    {"AltCtrlLetterIsDropped", {{"\033\x05", 0}}, {}},
+    {"AltWithABeyondAsciiCharacterIsDropped", {{"\033\xc3\xa9", 0}}, {}},
+    {"BackTabOfTheLinuxConsole", {{"\033\t", 0}}, {Key(key::kShiftTab)}, true, true},
+    {"KeyStrings",
+     {{"\033[A\033OB\033[1;5H\033[21~\033[Z\033OM\x7f", 0}},
+     {Key(key::kUp), Key(key::kDown), Key(key::kCtrlHome), Key(key::kF10), Key(key::kShiftTab),
+      Key(key::kEnter), Key(key::kBackspace)}},
+    {"AKeyStringInPieces", {{"\033[", 0}, {"1", 10}, {"~", 20}}, {Key(key::kHome)}},
+    {"AKeyThisProgramHasNoCodeForIsDropped", {{"\033[23~x", 0}}, {Key('x')}},
+    {"ASequenceNoKeyStringNamesIsDropped", {{"\033[1;3Ax\033O5Py", 0}}, {Key('x'), Key('y')}},
+    {"ASequenceTheDelayCutsShortIsDropped", {{"\033[1", 0}, {"~", 100}}, {Key('~')}},
+    {"EightBitFormsAreNotKeyStrings",
+     {{"\x9b"
+       "A",
+       0}},
+     {Key('A')}},
+    {"TextAndKeysInOneWrite",
+     {{"ab\r\033[Bc", 0}},
+     {Key('a'), Key('b'), Key(key::kEnter), Key(key::kDown), Key('c')}},
+    {"Utf8", {{"\xc3\xa9\xe2\x96\x91", 0}}, {Key(0x82), Key(0xB0)}},
+    {"Utf8InPieces", {{"\xc3", 0}, {"\xa9", 10}}, {Key(0x82)}},
+    {"BrokenUtf8IsDropped",
+     {{"\xff\xc3"
+       "A\xe2\x96",
+       0}},
+     {Key('A')}},
+    {"X10Report",
+     {{"\033[M !!\033[M#\"\"", 0}},
+     {Mouse(true, false, 0, 0), Mouse(false, false, 8, 16)}},
+    {"SgrReports",
+     {{"\033[<0;30;12M\033[<0;30;12m\033[<2;31;12M", 0}},
+     {Mouse(true, false, 0, 0), Mouse(false, false, 0, 0), Mouse(false, true, 8, 0)}},
+    {"MotionGivesCounts",
+     {{"\033[<35;10;5M\033[<35;12;4M\033[<32;12;6M", 0}},
+     {Mouse(false, false, 0, 0), Mouse(false, false, 16, -16), Mouse(false, false, 0, 32)}},
+    {"WheelAndMiddleButtonAreDropped", {{"\033[<64;10;5M\033[<1;10;5M\033[<1;10;5m", 0}}, {}},
+    {"TornX10ReportThenDown", {{"\033[M!", 0}, {"\033[B", 100}}, {Key(key::kDown)}},
+    {"TornX10ReportAloneThenDown", {{"\033[M", 0}, {"\033[B", 100}}, {Key(key::kDown)}},
+    {"TornSgrReportThenDown", {{"\033[<0;30", 0}, {"\033[B", 100}}, {Key(key::kDown)}},
+    {"SgrReportBrokenByAKey", {{"\033[<0;30\r", 0}}, {Key(key::kEnter)}},
+    {"WithoutAMouseAReportIsASequenceDropped", {{"\033[<0;30;12Mx", 0}}, {Key('x')}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTest, ::testing::ValuesIn(kDecoderCases),
+                         [](const ::testing::TestParamInfo<DecoderCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(KeyDecoder, WaitsForTheEscapeDelayBeforeTakingALoneEsc) {
+  KeyDecoder decoder(XtermKeys(), true, kDelay);
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+  decoder.feed("\033", 1000);
+  EXPECT_EQ(decoder.next(1000), std::nullopt);
+  EXPECT_EQ(decoder.next(1000 + kDelay), std::nullopt);
+  ASSERT_EQ(decoder.deadline(), 1000 + kDelay + 1);
+  const std::optional<InputEvent> escape = decoder.next(*decoder.deadline());
+  ASSERT_TRUE(escape.has_value());
+  EXPECT_EQ(escape->key, key::kEscape);
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+// Bytes keep the time they came, however late they are read.
+TEST(KeyDecoder, BytesReadLateKeepTheirTimes) {
+  KeyDecoder decoder(XtermKeys(), true, kDelay);
+  decoder.feed("\033", 0);
+  decoder.feed("s", 40);
+  decoder.feed("\033", 50);
+  decoder.feed("[B", 60);
+  std::vector<std::string> decoded;
+  while (std::optional<InputEvent> event = decoder.next(60)) decoded.push_back(Describe(*event));
+  EXPECT_EQ(decoded, (std::vector<std::string>{Key(key::kEscape), Key('s'), Key(key::kDown)}));
+}
+
+// Without an escape delay only the bytes of one write make one key.
+TEST(KeyDecoder, NoEscapeDelayTakesWhatCameTogether) {
+  KeyDecoder decoder(XtermKeys(), true, 0);
+  decoder.feed("\033s", 0);
+  EXPECT_EQ(Describe(decoder.next(0).value()), Key(31 * 256));
+  decoder.feed("\033", 5);
+  EXPECT_EQ(decoder.next(5), std::nullopt);
+  decoder.feed("s", 6);
+  EXPECT_EQ(Describe(decoder.next(6).value()), Key(key::kEscape));
+  EXPECT_EQ(Describe(decoder.next(6).value()), Key('s'));
 }
 
 }  // namespace
