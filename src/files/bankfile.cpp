@@ -160,6 +160,13 @@ std::string BankFileName(std::string_view path, std::string_view name, int bankN
   return fileName;
 }
 
+std::int16_t FiledChannelNumber(const BankRecord& bank, long slot, const ChannelRecord& record) {
+  if (!(bank.firstChannel >= 100.0f)) return record.channelNumber;
+  const double channel = static_cast<double>(slot) + static_cast<double>(bank.firstChannel) -
+                         SlotBaseOf(bank.firstChannel);
+  return ToInt16(RoundHalfEven(channel));
+}
+
 std::string WriteBankFile(const BankRecord& bank, BankRow& row) {
   std::string out;
   out.reserve(256 + 130 * static_cast<std::size_t>(std::max<int>(bank.channelCount, 0)));
@@ -186,7 +193,7 @@ std::string WriteBankFile(const BankRecord& bank, BankRow& row) {
       out.append(kLineEnd);
       continue;
     }
-    if (bank.firstChannel >= 100.0f) record.channelNumber = ToInt16(RoundHalfEven(channel));
+    record.channelNumber = FiledChannelNumber(bank, slot, record);
     out.append(FileInteger(record.channelNumber));
     out.append(kLineEnd);
     out.append(FileReal(record.frequency));
