@@ -60,7 +60,9 @@ TerminalSession::TerminalSession(SessionOptions options)
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string binary = options.binary;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<char*> argv = {binary.data()};
+  for (std::string& argument : options.arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   terminal_ = vterm_new(rows_, columns_);
   vterm_set_utf8(terminal_, 1);
@@ -80,7 +82,7 @@ TerminalSession::TerminalSession(SessionOptions options)
     // A crash a test provokes leaves no core file behind.
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    ::execve(binary.c_str(), argv, envp.data());
+    ::execve(binary.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);

@@ -22,6 +22,7 @@ struct SessionOptions {
   std::string lang = "C.UTF-8";
   std::vector<std::string> environment;  // further NAME=value entries
   std::string binary = KELVARO_BINARY;
+  std::vector<std::string> arguments;  // after the program's name
   // The program's HOME and the directory it starts in; empty: fresh directories of the
   // session's own (HOME/scanner as the working directory), removed when it ends. Given
   // directories belong to the test, which removes them.

@@ -26,7 +26,7 @@ TEST_F(StartFileTest, TheBankIsOpenInTheUtilityMenuAfterTheTitleScreen) {
   RunProgram(platform, "C:\\banks\\Police.#3");
   EXPECT_NE(platform.FirstScreenShowing("Press RETURN to continue"), nullptr);
   EXPECT_NE(Dump().find("UTILITY MENU"), std::string::npos) << Dump();
-  EXPECT_EQ(platform.ScreensShowing("MAIN MENU"), 0);
+  EXPECT_EQ(Dump().find("(5) - EXIT"), std::string::npos) << Dump();
   EXPECT_EQ(CurrentBank(), testing::PoliceBank());
   EXPECT_TRUE(CurrentRow() == testing::PoliceRow());
   EXPECT_EQ(Flags().currentPath, "C:\\banks\\");
