@@ -162,6 +162,26 @@ void AppendText(std::string& out, std::string_view cp437) {
   AppendField(out, Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
 }
 
+// A frequency text of MHz rounded to six decimals, whole hertz: the resolution of the
+// exchange, in which every frequency imported is exported as itself again.
+std::string ToWholeHertz(std::string_view number) {
+  constexpr std::size_t kDecimals = 6;
+  const std::size_t point = number.find('.');
+  if (point == std::string_view::npos || number.size() - point - 1 <= kDecimals) {
+    return std::string(number);
+  }
+  std::string kept(number.substr(0, point + 1 + kDecimals));
+  bool carry = number[point + 1 + kDecimals] >= '5';
+  for (std::size_t i = kept.size(); carry && i > 0; --i) {
+    char& digit = kept[i - 1];
+    if (digit < '0' || digit > '9') continue;
+    carry = digit == '9';
+    digit = carry ? '0' : static_cast<char>(digit + 1);
+  }
+  if (carry) kept.insert(kept.front() == '-' || kept.front() == '+' ? 1 : 0, "1");
+  return kept;
+}
+
 // Reads CSV records one field at a time; fields are handed to a visitor, so a record of a
 // great many fields costs no memory. Line numbers count LF, CR LF and a lone CR alike.
 class CsvReader {
@@ -436,8 +456,7 @@ class Importer {
     if (digits == 0 || position != number.size()) {
       Refuse(line, kFrequency, "'" + std::string(cell) + "' is not a frequency in MHz");
     }
-    const double value = NumericValue(number);
-    const float frequency = ToSingle(value);
+    const float frequency = ToSingle(NumericValue(ToWholeHertz(number)));
     if (frequency == 0.0f || frequency > ToSingle(kHighestFrequency) ||
         frequency < ToSingle(kLowestFrequency)) {
       Refuse(line, kFrequency,

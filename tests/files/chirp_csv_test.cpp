@@ -390,6 +390,20 @@ TEST(ChirpCsvImport, FitsTextsAsChannelEntryDoes) {
   EXPECT_EQ((*row)[1].other, FitText("x", kOtherWidth));
 }
 
+TEST(ChirpCsvImport, RoundsFrequenciesToWholeHertz) {
+  const std::vector<std::pair<const char*, double>> cases = {
+      {"146.5200004", 146.52},  {"146.5200005", 146.520001}, {"0.01234567", 0.012346},
+      {"-0.9999996", -1.0},     {".9999996", 1.0},           {"99.9999999", 100.0},
+      {"151.137500", 151.1375}, {"0.0000005", 0.000001},
+  };
+  for (const auto& [text, expected] : cases) {
+    BankRecord header;
+    auto row = std::make_unique<BankRow>();
+    ImportCsv(std::string("Location,Frequency\n1,") + text + "\n", ImportOptions{}, header, *row);
+    EXPECT_EQ((*row)[1].frequency, ToSingle(expected)) << text;
+  }
+}
+
 // Refused files: the message names the line and the column where there is one.
 struct RefusedCase {
   const char* name;
@@ -501,6 +515,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     "line 2, column 2 (Frequency): a channel cannot hold the frequency 0.000000 "
+                    "MHz: it must not be 0, and lie from -99999999 to 999999999",
+                    2,
+                    2},
+        RefusedCase{"FrequencyBelowOneHertz",
+                    "Location,Frequency\n1,0.0000004\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Frequency): a channel cannot hold the frequency 0.0000004 "
                     "MHz: it must not be 0, and lie from -99999999 to 999999999",
                     2,
                     2},
