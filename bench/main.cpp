@@ -272,6 +272,13 @@ int main(int argc, char** argv) {
   table.listing("open dialog list", "BM_OpenDialogList", 50e-3);
   table.timed("print: card run of 105 channels, 25 a card", "BM_CardRun", false);
   table.timed("print: report of 105 channels", "BM_ReportRun", false);
+  constexpr double kExchangeLimit = 10e-3;
+  table.timed("CHIRP CSV: kelvaro export of a 105-channel bank, file to file", "BM_ExportCommand",
+              false, kExchangeLimit, "< 10.00 ms");
+  table.timed("CHIRP CSV: kelvaro import of a 105-channel bank, file to file", "BM_ImportCommand",
+              false, kExchangeLimit, "< 10.00 ms");
+  table.timed("CHIRP CSV: of which the bank to CSV text", "BM_CsvExport", false);
+  table.timed("CHIRP CSV: of which the CSV text to the bank", "BM_CsvImport", false);
 
   std::printf("KELVARO benchmarks on %s\nload average %s at the start, %s at the end\n\n",
               Machine().c_str(), loadBefore.c_str(), LoadAverage().c_str());
