@@ -28,15 +28,6 @@ struct FullBank {
   std::unique_ptr<BankRow> row = std::make_unique<BankRow>();
 };
 
-ImportOptions OptionsOf(const BankRecord& bank) {
-  ImportOptions options;
-  options.bankNumber = bank.bankNumber;
-  options.description = bank.description;
-  options.firstChannel = static_cast<long>(bank.firstChannel);
-  options.channelCount = bank.channelCount;
-  return options;
-}
-
 void BM_CsvExport(benchmark::State& state) {
   FullBank full;
   for (auto _ : state) {
@@ -49,7 +40,7 @@ BENCHMARK(BM_CsvExport)->Unit(benchmark::kMicrosecond);
 void BM_CsvImport(benchmark::State& state) {
   FullBank full;
   const std::string csv = ExportCsv(full.bank, *full.row);
-  const ImportOptions options = OptionsOf(full.bank);
+  const ImportOptions options = ImportOptionsOf(full.bank);
   FullBank target;
   for (auto _ : state) {
     ImportCsv(csv, options, target.bank, *target.row);

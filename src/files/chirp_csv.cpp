@@ -638,6 +638,15 @@ std::string ExportCsv(const BankRecord& bank, const BankRow& row) {
   return out;
 }
 
+ImportOptions ImportOptionsOf(const BankRecord& bank) {
+  ImportOptions options;
+  options.bankNumber = bank.bankNumber;
+  options.description = bank.description;
+  options.firstChannel = static_cast<long>(bank.firstChannel);
+  options.channelCount = bank.channelCount;
+  return options;
+}
+
 void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord& bank,
                BankRow& row) {
   Importer importer(options);

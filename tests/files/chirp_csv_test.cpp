@@ -52,15 +52,6 @@ struct Bank {
   }
 };
 
-ImportOptions OwnOptions(const BankRecord& header) {
-  ImportOptions options;
-  options.bankNumber = header.bankNumber;
-  options.description = header.description;
-  options.firstChannel = static_cast<long>(header.firstChannel);
-  options.channelCount = header.channelCount;
-  return options;
-}
-
 // The bank file that importing the CSV writes.
 std::string ImportedFile(const std::string& csv, const ImportOptions& options) {
   BankRecord header;
@@ -264,9 +255,9 @@ TEST_P(ChirpCsvRoundTrip, GivesBackTheSameBankFile) {
   const std::string file = GetParam().make().File();
   BankRecord header;
   const std::string csv = ExportOfFile(file, header);
-  EXPECT_EQ(ImportedFile(csv, OwnOptions(header)), file) << csv;
+  EXPECT_EQ(ImportedFile(csv, ImportOptionsOf(header)), file) << csv;
   if (GetParam().chirpColumnsSuffice) {
-    EXPECT_EQ(ImportedFile(ChirpColumnsOnly(csv), OwnOptions(header)), file)
+    EXPECT_EQ(ImportedFile(ChirpColumnsOnly(csv), ImportOptionsOf(header)), file)
         << ChirpColumnsOnly(csv);
   }
 }

@@ -62,11 +62,7 @@ void CheckRoundTrip(const BankRecord& bank, BankRow& row) {
   } catch (const Fault& fault) {
     Fail("the bank file of an import is refused", fault.number);
   }
-  ImportOptions own;
-  own.bankNumber = read.bankNumber;
-  own.description = read.description;
-  own.firstChannel = static_cast<long>(read.firstChannel);
-  own.channelCount = read.channelCount;
+  const ImportOptions own = ImportOptionsOf(read);
   const std::string csv = ExportCsv(read, *readRow);
   BankRecord again;
   auto againRow = std::make_unique<BankRow>();
