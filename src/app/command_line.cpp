@@ -168,6 +168,15 @@ int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
     return kRefused;
   }
   const std::string csv = ExportCsv(bank, *row);
+  struct stat bankStatus;
+  struct stat csvStatus;
+  if (!command.csvFile.empty() && stat(command.bankFile.c_str(), &bankStatus) == 0 &&
+      stat(command.csvFile.c_str(), &csvStatus) == 0 && bankStatus.st_dev == csvStatus.st_dev &&
+      bankStatus.st_ino == csvStatus.st_ino) {
+    Say(err, Quoted(command.csvFile) + " is the bank file itself: the export would replace it");
+    std::fputs(kTryHelp, err);
+    return kWrongCommandLine;
+  }
   if (command.csvFile.empty()) {
     if (std::fwrite(csv.data(), 1, csv.size(), out) != csv.size() || std::fflush(out) != 0) {
       Say(err, "cannot write to standard output");

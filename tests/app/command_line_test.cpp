@@ -227,6 +227,15 @@ TEST_F(CommandLineRun, AnExistingBankFileIsReplacedOnlyWithForce) {
   EXPECT_EQ(ReadFile(File("OLD.#3")).substr(0, 6), "3,\"pol");
 }
 
+TEST_F(CommandLineRun, AnExportNeverReplacesItsOwnBankFile) {
+  const Outcome same = RunKelvaro({"export", File("POLICE.#3"), dir.path() + "/./POLICE.#3"});
+  EXPECT_EQ(same.status, 2);
+  EXPECT_EQ(same.err, "kelvaro: '" + dir.path() +
+                          "/./POLICE.#3' is the bank file itself: the export would replace it\n"
+                          "Try 'kelvaro --help'.\n");
+  EXPECT_EQ(ReadFile(File("POLICE.#3")), kPoliceFile);
+}
+
 // Bad input: a message that names the file (and the line and column), status 1, nothing written.
 struct BadInputCase {
   const char* name;
