@@ -10,7 +10,7 @@
 RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
                  libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
-                 poppler-utils
+                 poppler-utils chirp
 BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog
 PACKAGE_PACKAGES := dpkg-dev file
 
@@ -171,25 +171,31 @@ monkey-long: deps-test
 	exit $$status
 
 # The fuzz build: clang, AddressSanitizer and UndefinedBehaviorSanitizer, libstdc++'s bounds
-# checks. New inputs go to $(FUZZ_BUILD)/corpus; the seed files in tests/fuzz/corpus stay as
-# they are. A crash leaves its input in $(FUZZ_BUILD)/ (crash-*); run the fuzzer on it to
-# replay it.
+# checks. Two targets: the bank file reader and the CSV import, each run for half of the time.
+# New inputs go to $(FUZZ_BUILD)/corpus and $(FUZZ_BUILD)/csv-corpus; the seed files in
+# tests/fuzz/corpus and tests/fuzz/csv_corpus stay as they are. A crash leaves its input in
+# $(FUZZ_BUILD)/ (bankfile-crash-*, chirp_csv-crash-*); run that fuzzer on it to replay it.
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 900
+FUZZ_SHORT_SECONDS ?= 60
+# $(call FUZZ_RUN,target,dictionary,seconds,new inputs,seed inputs[,more options])
 FUZZ_RUN = ASAN_OPTIONS=malloc_context_size=2:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ./$(FUZZ_BUILD)/tests/kelvaro_bankfile_fuzz -dict=tests/fuzz/bankfile.dict -max_len=16384 \
-  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/
+  ./$(FUZZ_BUILD)/tests/kelvaro_$(1)_fuzz -dict=tests/fuzz/$(2) -max_len=16384 \
+  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$(1)- -max_total_time=$(3) $(6) \
+  $(FUZZ_BUILD)/$(4) tests/fuzz/$(5)
 fuzz-build: deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS $(CMAKE_WERROR)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvaro_bankfile_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvaro_bankfile_fuzz kelvaro_chirp_csv_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/csv-corpus
 
 fuzz-short: fuzz-build
-	$(FUZZ_RUN) -max_total_time=60 $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+	$(call FUZZ_RUN,bankfile,bankfile.dict,$$(( $(FUZZ_SHORT_SECONDS) / 2 )),corpus,corpus)
+	$(call FUZZ_RUN,chirp_csv,chirp_csv.dict,$$(( $(FUZZ_SHORT_SECONDS) / 2 )),csv-corpus,csv_corpus)
 
 fuzz: fuzz-build
-	$(FUZZ_RUN) -max_total_time=$(FUZZ_SECONDS) -fork=$(JOBS) $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+	$(call FUZZ_RUN,bankfile,bankfile.dict,$$(( $(FUZZ_SECONDS) / 2 )),corpus,corpus,-fork=$(JOBS))
+	$(call FUZZ_RUN,chirp_csv,chirp_csv.dict,$$(( $(FUZZ_SECONDS) / 2 )),csv-corpus,csv_corpus,-fork=$(JOBS))
 
 # The benchmarks: a Release build of their own, run once, two tables of every figure beside
 # its target: side by side with dialog(1) in the same run, and the program's own. Arguments

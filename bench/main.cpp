@@ -314,6 +314,13 @@ int main(int argc, char** argv) {
   table.listing("open dialog list", "BM_OpenDialogList", std::nullopt);
   table.timed("print: card run of 105 channels, 25 a card", "BM_CardRun", false);
   table.timed("print: report of 105 channels", "BM_ReportRun", false);
+  constexpr double kExchangeLimit = 10e-3;
+  table.timed("CHIRP CSV: kelvaro export of a 105-channel bank, file to file", "BM_ExportCommand",
+              false, kExchangeLimit, "< 10.00 ms");
+  table.timed("CHIRP CSV: kelvaro import of a 105-channel bank, file to file", "BM_ImportCommand",
+              false, kExchangeLimit, "< 10.00 ms");
+  table.timed("CHIRP CSV: of which the bank to CSV text", "BM_CsvExport", false);
+  table.timed("CHIRP CSV: of which the CSV text to the bank", "BM_CsvImport", false);
 
   SideTable side;
   for (const PairedMeasure& measure : paired) {

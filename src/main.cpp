@@ -1,11 +1,13 @@
-// KELVARO: takes over the terminal, runs the program, gives the terminal back and leaves
-// the closing message in the shell.
+// KELVARO: reads the command line; to start the screens it takes over the terminal, runs the
+// program, gives the terminal back and leaves the closing message in the shell.
 #include <clocale>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
@@ -23,8 +25,13 @@ void WriteLine(std::FILE* stream, const std::string& cp437Text) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  const kelvaro::CommandLine command =
+      kelvaro::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (command.action != kelvaro::CommandLine::Action::Start) {
+    return kelvaro::RunCommand(command, stdout, stderr);
+  }
   if (!kelvaro::LocaleIsUtf8()) {
     std::fprintf(stderr,
                  "KELVARO needs a UTF-8 locale, but the character set of this one is %s.\n"
@@ -44,7 +51,7 @@ int main() {
   kelvaro::ProgramEnd end;
   std::string unexpected;
   try {
-    end = kelvaro::RunProgram(*terminal);
+    end = kelvaro::RunProgram(*terminal, kelvaro::BankFileToOpen(command));
   } catch (const std::exception& failure) {
     unexpected = failure.what();
     end.status = 70;

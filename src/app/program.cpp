@@ -41,7 +41,7 @@ Screen Run(Screen screen) {
 
 }  // namespace
 
-ProgramEnd RunProgram(Platform& platform) {
+ProgramEnd RunProgram(Platform& platform, const std::string& bankFile) {
   kit::AttachPlatform(platform);
   ResetBankState();
   try {
@@ -49,6 +49,7 @@ ProgramEnd RunProgram(Platform& platform) {
     // Disk and printer faults end up here from the very start.
     try {
       next = ShowTitleScreen();
+      if (!bankFile.empty() && next == Screen::ReturnToMainMenu) next = OpenBankFile(bankFile);
     } catch (const Fault& fault) {
       next = HandleFault(fault);
     }

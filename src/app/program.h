@@ -14,7 +14,8 @@ struct ProgramEnd {
 };
 
 // Runs KELVARO on a platform until the user exits or a kit fault ends it. On the test
-// platform a script that runs out also ends the run (status 0, no message).
-ProgramEnd RunProgram(Platform& platform);
+// platform a script that runs out also ends the run (status 0, no message). With a bank file
+// (a DOS path), that bank is open in the utility menu after the title screen.
+ProgramEnd RunProgram(Platform& platform, const std::string& bankFile = "");
 
 }  // namespace kelvaro

@@ -2,6 +2,8 @@
 // dispatch loop in program.cpp runs them, so no call depth builds up.
 #pragma once
 
+#include <string>
+
 namespace kelvaro {
 
 enum class Screen {
@@ -39,6 +41,9 @@ struct Fault;
 Screen HandleFault(const Fault& fault);
 Screen RunSaveDialog();
 Screen RunOpenDialog();
+// Opens the bank file of a DOS path as the open dialog opens a picked file, its directory
+// becoming the current path; the utility menu follows. A fault ends in the main menu.
+Screen OpenBankFile(const std::string& dosPath);
 
 // Viewing and printing (src/print).
 Screen PrintBank();

@@ -23,13 +23,6 @@ BankState& State() {
   return state;
 }
 
-// A bank file has no way to quote a double quote, so texts keep an apostrophe instead.
-std::string StoredText(std::string_view text, std::size_t width) {
-  std::string stored = FitText(text, width);
-  std::replace(stored.begin(), stored.end(), '"', '\'');
-  return stored;
-}
-
 bool InRow(long slot) {
   return slot >= 0 && slot < kSlotCount;
 }
@@ -40,6 +33,13 @@ std::string FitText(std::string_view text, std::size_t width) {
   std::string fitted(text.substr(0, std::min(width, text.size())));
   fitted.resize(width, ' ');
   return fitted;
+}
+
+std::string StoredText(std::string_view text, std::size_t width) {
+  std::string stored = FitText(text, width);
+  // A bank file has no way to quote a double quote, so texts keep an apostrophe instead.
+  std::replace(stored.begin(), stored.end(), '"', '\'');
+  return stored;
 }
 
 std::int16_t ToInt16(long value) {

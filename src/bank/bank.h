@@ -21,6 +21,8 @@ constexpr std::size_t kBankDescriptionWidth = 27;  // the entry field's width
 
 // The text cut to the width or padded on the right with blanks.
 std::string FitText(std::string_view text, std::size_t width);
+// A channel's text as it is stored: fitted to its width, an apostrophe for a double quote.
+std::string StoredText(std::string_view text, std::size_t width);
 
 // The nearest 16-bit integer (channel numbers, header numbers); values beyond the range
 // give its nearest end.

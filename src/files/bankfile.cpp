@@ -30,14 +30,6 @@ std::string FileReal(float value) {
   return text;
 }
 
-// Seven digits cannot hold a fourth decimal from 1000 MHz up (1240.0125 would be written as
-// 1240.012), so such a frequency is written with its four decimals and reads back as it was.
-std::string FileFrequency(float frequency) {
-  const std::string fourDecimals = FourDecimalFrequency(frequency);
-  if (fourDecimals.empty() || std::fabs(frequency) < 1000.0f) return FileReal(frequency);
-  return fourDecimals;
-}
-
 void AppendText(std::string& out, std::string_view text) {
   out.push_back(kQuote);
   const std::size_t start = out.size();
@@ -163,12 +155,27 @@ constexpr long kHighestInt16 = std::numeric_limits<std::int16_t>::max();
 
 }  // namespace
 
+// Seven digits cannot hold a fourth decimal from 1000 MHz up (1240.0125 would be written as
+// 1240.012), so such a frequency is written with its four decimals and reads back as it was.
+std::string FiledFrequency(float frequency) {
+  const std::string fourDecimals = FourDecimalFrequency(frequency);
+  if (fourDecimals.empty() || std::fabs(frequency) < 1000.0f) return FileReal(frequency);
+  return fourDecimals;
+}
+
 std::string BankFileName(std::string_view path, std::string_view name, int bankNumber) {
   std::string fileName(path);
   fileName.append(name);
   fileName.append(".#");
   fileName.append(FileInteger(bankNumber));
   return fileName;
+}
+
+std::int16_t FiledChannelNumber(const BankRecord& bank, long slot, const ChannelRecord& record) {
+  if (!(bank.firstChannel >= 100.0f)) return record.channelNumber;
+  const double channel = static_cast<double>(slot) + static_cast<double>(bank.firstChannel) -
+                         SlotBaseOf(bank.firstChannel);
+  return ToInt16(RoundHalfEven(channel));
 }
 
 std::string WriteBankFile(const BankRecord& bank, BankRow& row) {
@@ -197,10 +204,10 @@ std::string WriteBankFile(const BankRecord& bank, BankRow& row) {
       out.append(kLineEnd);
       continue;
     }
-    if (bank.firstChannel >= 100.0f) record.channelNumber = ToInt16(RoundHalfEven(channel));
+    record.channelNumber = FiledChannelNumber(bank, slot, record);
     out.append(FileInteger(record.channelNumber));
     out.append(kLineEnd);
-    out.append(FileFrequency(record.frequency));
+    out.append(FiledFrequency(record.frequency));
     out.push_back(',');
     AppendFixedText(out, record.mode, kModeWidth);
     out.push_back(',');

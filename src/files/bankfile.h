@@ -4,6 +4,7 @@
 // was read and found sound.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ constexpr char kEndOfFileByte = 26;
 // The path (unchanged, possibly empty), the name, a full stop, "#" and the bank number:
 // ("C:\\BANKS\\", "BANK1", 3) gives "C:\\BANKS\\BANK1.#3".
 std::string BankFileName(std::string_view path, std::string_view name, int bankNumber);
+
+// The channel number a slot with data is filed under: for a first channel below 100 the
+// number stored in the slot, otherwise the channel of the slot.
+std::int16_t FiledChannelNumber(const BankRecord& bank, long slot, const ChannelRecord& record);
+
+// A frequency's number text as a bank file holds it, without the blank in front.
+std::string FiledFrequency(float frequency);
 
 // The bytes of the bank file of a header and its row. For a first channel of 100 or more
 // each slot with data is written with the channel of its slot, which is also stored back

@@ -61,6 +61,7 @@ Screen HandleFault(const Fault& fault) {
     kit::CLOSWIND(window::kSave, 1);
     return Screen::UtilityMenu;
   }
+  if (dynamic_cast<const StartFileFault*>(&fault) != nullptr) return Screen::ReturnToMainMenu;
   if (IsPrinterFault(fault.number)) {
     for (int window : kPrintingWindows) kit::CLOSWIND(window, 1);
     return Screen::PrintBank;

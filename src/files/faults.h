@@ -20,6 +20,12 @@ struct SaveFault : Fault {
   explicit SaveFault(FaultNumber faultNumber) : Fault(faultNumber, "save fault") {}
 };
 
+// A disk fault of opening the bank file named on the command line. It ends in the main menu:
+// no dialog was open to start again.
+struct StartFileFault : Fault {
+  explicit StartFileFault(FaultNumber faultNumber) : Fault(faultNumber, "start file fault") {}
+};
+
 bool IsPrinterFault(FaultNumber number);
 // "PRINTER NOT RESPONDING", "DISK ERROR:  PATH NOT FOUND", ...
 std::string FaultMessage(FaultNumber number);

@@ -158,6 +158,17 @@ std::string PathForDisplay(const std::string& path, std::size_t width) {
   return head + tail;
 }
 
+Screen OpenBankFile(const std::string& dosPath) {
+  DrawBackground();
+  try {
+    ReadBankFile(kit::Host(), dosPath);
+  } catch (const Fault& fault) {
+    throw StartFileFault(fault.number);
+  }
+  CurrentPath() = dosPath.substr(0, dosPath.find_last_of('\\') + 1);
+  return Screen::UtilityMenu;
+}
+
 Screen RunOpenDialog() {
   kit::CLOSWIND(window::kBackgroundMiddle, 1);
   DrawDialog();

@@ -89,33 +89,39 @@ std::string Cp437ToUtf8(const std::string& bytes) {
   return out;
 }
 
+long NextCodePoint(std::string_view text, std::size_t& position) {
+  const auto lead = static_cast<unsigned char>(text[position]);
+  const std::size_t length = lead < 0x80         ? 1
+                             : (lead >> 5) == 6  ? 2
+                             : (lead >> 4) == 14 ? 3
+                             : (lead >> 3) == 30 ? 4
+                                                 : 0;
+  if (length == 0 || position + length > text.size()) {
+    ++position;  // a stray byte is not a character
+    return -1;
+  }
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  bool valid = true;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[position + k]);
+    if ((next & 0xC0) != 0x80) valid = false;
+    c = (c << 6) | (next & 0x3F);
+  }
+  // An overlong form or a surrogate is not a character either: it could smuggle in a NUL
+  // or a "/" that the text does not show.
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kShortest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) valid = false;
+  position += valid ? length : 1;
+  return valid ? static_cast<long>(c) : -1;
+}
+
 std::string Utf8ToCp437(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80         ? 1
-                 : (lead >> 5) == 6  ? 2
-                 : (lead >> 4) == 14 ? 3
-                 : (lead >> 3) == 30 ? 4
-                                     : 0;
-    if (length == 0 || i + length > text.size()) {
-      ++i;  // a stray byte is not a character
-      continue;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // An overlong form or a surrogate is not a character either: it could smuggle in a NUL
-    // or a "/" that the text does not show.
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kShortest[length] || (c >= 0xD800 && c <= 0xDFFF)) valid = false;
-    i += valid ? length : 1;
-    if (!valid) continue;
-    int byte = c < 0x80 && c >= 0x20 ? static_cast<int>(c) : UnicodeToCp437(c);
+    const long c = NextCodePoint(text, i);
+    if (c < 0) continue;
+    int byte =
+        c < 0x80 && c >= 0x20 ? static_cast<int>(c) : UnicodeToCp437(static_cast<char32_t>(c));
     if (c < 0x20 || c == 0x7F) byte = static_cast<int>(c);  // control codes stay themselves
     if (byte >= 0) out += static_cast<char>(byte);
   }

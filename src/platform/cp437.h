@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelvaro {
 
@@ -16,5 +17,9 @@ std::string Cp437ToUtf8(const std::string& bytes);
 std::string Utf8ToCp437(const std::string& text);
 // Appends one code point encoded as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
+// The code point of the UTF-8 character at text[position], with position moved past it; -1,
+// with position moved on by one byte, for a byte that starts no character (a stray or missing
+// continuation byte, an overlong form, a surrogate, a value beyond Unicode).
+long NextCodePoint(std::string_view text, std::size_t& position);
 
 }  // namespace kelvaro

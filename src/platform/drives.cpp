@@ -14,7 +14,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -53,12 +55,13 @@ constexpr int kMostLinks = 40;
 constexpr mode_t kPrivateMode = 0600;
 constexpr mode_t kNewFileMode = 0666;
 
+// The fault carries the system's own words for the error, for the command line's messages.
 [[noreturn]] void ThrowErrno(int error) {
-  throw Fault(FaultFromErrno(error), "disk fault");
+  throw Fault(FaultFromErrno(error), std::strerror(error));
 }
 
 [[noreturn]] void ThrowDirectoryErrno(int error) {
-  throw Fault(error == ENOENT ? kPathNotFound : FaultFromErrno(error), "directory fault");
+  throw Fault(error == ENOENT ? kPathNotFound : FaultFromErrno(error), std::strerror(error));
 }
 
 bool IsSeparator(char c) {
@@ -535,6 +538,17 @@ std::string LastComponent(const std::string& path) {
   return path.substr(start);
 }
 
+// Gives the complete temporary file its final name unless a file of that name has appeared
+// meanwhile. File systems without an exclusive rename get a hard link instead.
+void PlaceWithoutReplacing(const std::string& temporary, const std::string& path) {
+  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    return;
+  }
+  if (errno != EINVAL && errno != ENOSYS) ThrowErrno(errno);
+  if (::link(temporary.c_str(), path.c_str()) != 0) ThrowErrno(errno);
+  unlink(temporary.c_str());
+}
+
 }  // namespace
 
 FaultNumber FaultFromErrno(int error) {
@@ -727,17 +741,44 @@ std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) co
 }
 
 std::string Drives::readFile(const std::string& dosPath) const {
-  std::string path = hostPath(dosPath);
+  return ReadHostFile(hostPath(dosPath));
+}
+
+void Drives::writeFile(const std::string& dosPath, const std::string& bytes) const {
+  // A name ending in a separator, or one with nothing before its extension, would make a file
+  // the directory reader never lists.
+  if (!FitsDos(LastComponent(dosPath))) throw Fault(kUnidentified, "unusable file name");
+  WriteHostFile(hostPath(dosPath), bytes);
+}
+
+std::string Drives::dosPathOf(const std::string& path) const {
+  const std::string absolute = NormalizeHostPath(
+      !path.empty() && path.front() == '/' ? path : workingDirectory_ + "/" + path);
+  std::vector<std::string> below;
+  char drive = kHomeDrive;
+  if (!ComponentsBelow(absolute, home_, below)) {
+    drive = kRootDrive;
+    below = SplitComponents(absolute);
+  }
+  std::string dosPath{drive, ':'};
+  for (const std::string& component : below) dosPath += "\\" + component;
+  if (below.empty()) dosPath += '\\';
+  return dosPath;
+}
+
+std::string ReadHostFile(const std::string& path) {
   // Not blocking: a pipe with a bank file's name must not hang the program.
   FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
     int error = errno;
-    if (error == ENOENT && !IsDirectory(ParentOf(path))) throw Fault(kPathNotFound, "no such path");
+    if (error == ENOENT && !IsDirectory(ParentOf(path))) {
+      throw Fault(kPathNotFound, "no such directory");
+    }
     ThrowErrno(error);
   }
   struct stat status;
   if (fstat(file.get(), &status) != 0) ThrowErrno(errno);
-  if (!S_ISREG(status.st_mode)) throw Fault(kUnidentified, "not a file");
+  if (!S_ISREG(status.st_mode)) throw Fault(kUnidentified, "not a regular file");
   if (status.st_size > kLargestFile) throw Fault(kUnidentified, "file too large");
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(status.st_size));
@@ -757,19 +798,20 @@ std::string Drives::readFile(const std::string& dosPath) const {
   return bytes;
 }
 
-void Drives::writeFile(const std::string& dosPath, const std::string& bytes) const {
-  // A name ending in a separator, or one with nothing before its extension, would make a file
-  // the directory reader never lists.
-  if (!FitsDos(LastComponent(dosPath))) throw Fault(kUnidentified, "unusable file name");
+void WriteHostFile(const std::string& hostPath, const std::string& bytes, Existing existing) {
+  struct stat link;
+  if (existing == Existing::Keep && lstat(hostPath.c_str(), &link) == 0) {
+    throw Fault(kUnidentified, std::strerror(EEXIST));
+  }
   // Saving through a symbolic link replaces the file it points to and keeps the link.
-  std::string path = SaveTarget(hostPath(dosPath));
+  std::string path = SaveTarget(hostPath);
   std::string directory = ParentOf(path);
 
   // A file the user may not write stays as it is, as a read-only file does on DOS; a directory,
   // device or pipe of that name is never replaced by a file.
   struct stat old;
   bool replacing = stat(path.c_str(), &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) throw Fault(kUnidentified, "not a file");
+  if (replacing && !S_ISREG(old.st_mode)) throw Fault(kUnidentified, "not a regular file");
   if (replacing && access(path.c_str(), W_OK) != 0) ThrowErrno(errno);
 
   TemporaryFile temporary(directory);
@@ -785,7 +827,11 @@ void Drives::writeFile(const std::string& dosPath, const std::string& bytes) con
   if (fsync(temporary.fd()) != 0) ThrowErrno(errno);
   GiveFinalMode(temporary.fd(), replacing ? &old : nullptr);
   if (int error = temporary.closeNow(); error != 0) ThrowErrno(error);
-  if (rename(temporary.path().c_str(), path.c_str()) != 0) ThrowErrno(errno);
+  if (existing == Existing::Keep) {
+    PlaceWithoutReplacing(temporary.path(), path);
+  } else if (rename(temporary.path().c_str(), path.c_str()) != 0) {
+    ThrowErrno(errno);
+  }
   temporary.release();
 
   // The rename itself reaches the disk with the directory; the file is saved either way.

@@ -25,6 +25,10 @@ class Drives {
 
   // The host path a DOS path names, matched without regard to case; throws Fault.
   std::string hostPath(const std::string& dosPath) const;
+  // The DOS path of a host path (relative ones from the working directory), its names in
+  // their own case so that they name exactly that file: /home/ann/banks/Police.#3 gives
+  // C:\banks\Police.#3 when C: is /home/ann.
+  std::string dosPathOf(const std::string& hostPath) const;
 
   const std::string& home() const { return home_; }
   const std::string& workingDirectory() const { return workingDirectory_; }
@@ -37,6 +41,15 @@ class Drives {
 // Removes the temporary file of a save in progress, if there is one. Async-signal-safe: for the
 // handlers of the signals that end the program.
 void RemoveTemporaryFileNow();
+
+// Files named by host paths, as the command line names them. Both throw Fault, whose what()
+// then says what went wrong in the system's own words. Writing goes to a temporary file in the
+// same directory and gives it the final name only when it is complete, as every save does;
+// Existing::Keep refuses to replace a file of that name, even one that appears meanwhile.
+enum class Existing { Replace, Keep };
+std::string ReadHostFile(const std::string& path);
+void WriteHostFile(const std::string& path, const std::string& bytes,
+                   Existing existing = Existing::Replace);
 
 // The fault number of an operating-system error (errno).
 FaultNumber FaultFromErrno(int error);

@@ -108,9 +108,8 @@ TerminalSession::TerminalSession(SessionOptions options)
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string binary = options.binary;
-  std::vector<std::string> arguments = options.arguments;
   std::vector<char*> argv = {binary.data()};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
+  for (std::string& argument : options.arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
   terminal_ = vterm_new(rows_, columns_);

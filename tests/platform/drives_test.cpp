@@ -582,6 +582,27 @@ TEST_F(DrivesTest, FailedSaveKeepsTheOldFile) {
             (std::set<std::string>{"Bank1.#3", "bank1.#3", "notes.txt", "Sub"}));
 }
 
+TEST_F(DrivesTest, HostPathsAreFilesAsTypedAndKeepRefusesToReplace) {
+  const std::string path = tree.path("home/Scanner/bank1.#3");
+  EXPECT_EQ(ReadHostFile(path), "lower");  // no matching by case for a host path
+  EXPECT_EQ(FaultOf([&] { WriteHostFile(path, "new", Existing::Keep); }), 51);
+  EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "lower");
+  WriteHostFile(tree.path("home/Scanner/NEW.#1"), "new", Existing::Keep);
+  EXPECT_EQ(tree.contents("home/Scanner/NEW.#1"), "new");
+  WriteHostFile(path, "replaced");
+  EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "replaced");
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"Bank1.#3", "bank1.#3", "NEW.#1", "notes.txt", "Sub"}));
+}
+
+TEST_F(DrivesTest, DosPathOfAHostPathNamesThatVeryFile) {
+  EXPECT_EQ(drives().dosPathOf(scanner() + "/Bank1.#3"), "C:\\Scanner\\Bank1.#3");
+  EXPECT_EQ(drives().dosPathOf("Sub/../bank1.#3"), "C:\\Scanner\\bank1.#3");
+  EXPECT_EQ(drives().dosPathOf("/srv/x.#1"), "Z:\\srv\\x.#1");
+  EXPECT_EQ(drives().hostPath(drives().dosPathOf("bank1.#3")), scanner() + "/bank1.#3");
+  EXPECT_EQ(drives().hostPath(drives().dosPathOf("Bank1.#3")), scanner() + "/Bank1.#3");
+}
+
 TEST_F(DrivesTest, SaveIntoReadOnlyDirectoryIsRefused) {
   if (RunningAsRoot()) GTEST_SKIP() << "root may write any directory";
   chmod(scanner().c_str(), 0555);

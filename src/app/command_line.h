@@ -1,0 +1,37 @@
+// The command line, in the ways of GNU programs: --help and --version, a bank file to open at
+// start-up, and the export and import of CHIRP CSV files. Only starting the screens needs a
+// terminal; everything else runs without one.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvaro {
+
+struct CommandLine {
+  enum class Action { Start, Help, Version, Export, Import, Wrong };
+  Action action = Action::Start;
+  std::string bankFile;                    // host paths, as typed
+  std::string csvFile;                     // an export to standard output leaves it empty
+  std::optional<std::string> description;  // UTF-8, as typed
+  std::optional<long> firstChannel;
+  std::optional<int> channelCount;
+  bool force = false;
+  int bankNumber = 0;   // an import's, from the bank file's name
+  std::string problem;  // Wrong: what is wrong, in one line
+};
+
+// The arguments after the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Carries out every action but Start, writing to out and err; gives the exit status: 0, 1 for
+// a file that cannot be read or written or holds data that is refused, 2 for a wrong command
+// line.
+int RunCommand(const CommandLine& command, std::FILE* out, std::FILE* err);
+
+// The bank file to open at start-up as a DOS path for the program's drives; empty for none.
+std::string BankFileToOpen(const CommandLine& command);
+
+}  // namespace kelvaro

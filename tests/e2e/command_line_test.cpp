@@ -1,0 +1,158 @@
+// The real binary's command line with no terminal anywhere: standard input from /dev/null,
+// standard output and error into pipes, no TERM and a locale that is not UTF-8.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace kelvaro {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunBinary(const std::vector<std::string>& arguments, const std::string& directory) {
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  std::vector<std::string> argumentTexts = {KELVARO_BINARY};
+  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argumentTexts) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::string path = "PATH=/usr/bin:/bin";
+  std::string home = "HOME=" + directory;
+  std::string lang = "LANG=C";
+  char* envp[] = {path.data(), home.data(), lang.data(), nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, KELVARO_BINARY, &actions, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  Outcome outcome;
+  std::array<pollfd, 2> fds = {{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
+  std::array<std::string*, 2> into = {&outcome.out, &outcome.err};
+  int open = spawned == 0 ? 2 : 0;
+  while (open > 0 && poll(fds.data(), fds.size(), 10000) > 0) {
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      } else {
+        into[i]->append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  int status = 0;
+  if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    outcome.status = WEXITSTATUS(status);
+  }
+  return outcome;
+}
+
+class CommandLineBinary : public ::testing::Test {
+ protected:
+  Outcome Run(const std::vector<std::string>& arguments) {
+    return RunBinary(arguments, directory.path());
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(directory.file(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(directory.file(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  testing::TempDir directory;
+};
+
+TEST_F(CommandLineBinary, HelpAndVersionNeedNoTerminal) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kelvaro [FILE]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("kelvaro import CSVFILE BANKFILE"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.find('\033'), std::string::npos) << "nothing for a terminal";
+
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kelvaro " KELVARO_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST_F(CommandLineBinary, AWrongCommandLineExitsWith2) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--frobnicate"},
+                                                    {"-q"},
+                                                    {"import", "a.csv"},
+                                                    {"a.#1", "b.#2"},
+                                                    {"export", "A.#1", "--force"}}) {
+    const Outcome wrong = Run(arguments);
+    EXPECT_EQ(wrong.status, 2) << arguments.front();
+    EXPECT_EQ(wrong.out, "");
+    const std::size_t firstLine = wrong.err.find('\n');
+    ASSERT_NE(firstLine, std::string::npos) << wrong.err;
+    EXPECT_EQ(wrong.err.rfind("kelvaro: ", 0), 0u) << wrong.err;
+    EXPECT_EQ(wrong.err.substr(firstLine + 1), "Try 'kelvaro --help'.\n");
+  }
+}
+
+TEST_F(CommandLineBinary, ExportAndImportRunWithoutATerminal) {
+  const std::string bank =
+      "3,\"Police\"\r\n2,1\r\n1\r\n154.135,\"FM \",\"CITY           \"\r\n"
+      "\"DISPATCH            \",\"MAIN                     "
+      "\"\r\n2,\"\",\"\",\"\",\"\",\"\"\r\n\x1a";
+  Write("POLICE.#3", bank);
+  const Outcome exported = Run({"export", "POLICE.#3"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out.substr(exported.out.find("\r\n") + 2),
+            "1,DISPATCH,154.135000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,CITY | MAIN,,,,,FM,CITY,"
+            "MAIN\r\n");
+  Write("police.csv", exported.out);
+
+  const Outcome imported = Run({"import", "police.csv", "BACK.#3", "--description=Police",
+                                "--first-channel=1", "--channels=2"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out + imported.err, "");
+  EXPECT_EQ(Read("BACK.#3"), bank);
+
+  Write("bad.csv", "Location,Frequency\n1,146.52\n1,147\n");
+  const Outcome refused = Run({"import", "bad.csv", "BAD.#3"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "kelvaro: bad.csv: line 3, column 1 (Location): channel 1 is on line 2 already\n");
+  EXPECT_FALSE(std::filesystem::exists(directory.file("BAD.#3")));
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,602 @@
+#include "files/chirp_csv.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bank/bank.h"
+#include "files/bankfile.h"
+#include "kit/numbers.h"
+
+namespace kelvaro {
+namespace {
+
+// A bank header and its row, built the way the screens build them.
+struct Bank {
+  BankRecord header;
+  std::unique_ptr<BankRow> row = std::make_unique<BankRow>();
+
+  Bank(int bankNumber, int channelCount, float firstChannel, const std::string& description) {
+    header.description = description;
+    header.bankNumber = static_cast<std::int16_t>(bankNumber);
+    header.channelCount = static_cast<std::int16_t>(channelCount);
+    header.firstChannel = firstChannel;
+    header.slotBase = SlotBaseOf(firstChannel);
+    for (long slot = header.slotBase; slot <= channelCount; ++slot) {
+      (*row)[static_cast<std::size_t>(slot)].channelNumber =
+          static_cast<std::int16_t>(slot + static_cast<long>(firstChannel) - header.slotBase);
+    }
+  }
+
+  // Stores a channel as channel entry does: the texts fitted, the frequency as typed.
+  Bank& Channel(long channel, const std::string& frequency, const std::string& mode = "",
+                const std::string& location = "", const std::string& description = "",
+                const std::string& other = "") {
+    const long slot = channel - static_cast<long>(header.firstChannel) + header.slotBase;
+    ChannelRecord& record = (*row)[static_cast<std::size_t>(slot)];
+    record.channelNumber = static_cast<std::int16_t>(channel);
+    record.frequency = ToSingle(NumericValue(frequency));
+    record.mode = StoredText(mode, kModeWidth);
+    record.location = StoredText(location, kLocationWidth);
+    record.description = StoredText(description, kDescriptionWidth);
+    record.other = StoredText(other, kOtherWidth);
+    return *this;
+  }
+
+  std::string File() const {
+    BankRow copy = *row;
+    return WriteBankFile(header, copy);
+  }
+};
+
+// The bank file that importing the CSV writes.
+std::string ImportedFile(const std::string& csv, const ImportOptions& options) {
+  BankRecord header;
+  auto row = std::make_unique<BankRow>();
+  ImportCsv(csv, options, header, *row);
+  return WriteBankFile(header, *row);
+}
+
+std::string ExportOfFile(const std::string& file, BankRecord& header) {
+  auto row = std::make_unique<BankRow>();
+  ParseBankFile(file, header, *row);
+  return ExportCsv(header, *row);
+}
+
+// CHIRP keeps only its own columns when it saves a file: the first 18 of every line.
+std::string ChirpColumnsOnly(const std::string& csv) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < csv.size()) {
+    const std::size_t end = csv.find("\r\n", start);
+    const std::string line = csv.substr(start, end - start);
+    int commas = 0;
+    bool quoted = false;
+    std::size_t cut = line.size();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '"') quoted = !quoted;
+      if (line[i] == ',' && !quoted && ++commas == 18) {
+        cut = i;
+        break;
+      }
+    }
+    out += line.substr(0, cut) + "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
+
+constexpr const char* kHeader =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,Mode,"
+    "TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE,KelvaroMode,KelvaroLocation,KelvaroOther";
+
+TEST(ChirpCsvExport, WritesChirpsColumnsThenTheExactTexts) {
+  Bank bank(3, 10, 1.0f, "Police and fire");
+  bank.Channel(1, "154.135", "FM", "Downtown", "Dispatch", "Channel A")
+      .Channel(3, "151.1375", "NBF", "County", "Fire, rescue", "")
+      .Channel(4, "1240.0125", "XYZ", "", "", "Beacon \x82t\xE9")
+      .Channel(10, "0.5", "", "", "", "");
+  const std::string csv = ExportCsv(bank.header, *bank.row);
+  EXPECT_EQ(csv, std::string(kHeader) + "\r\n" +
+                     "1,Dispatch,154.135000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,"
+                     "Downtown | Channel A,,,,,FM,Downtown,Channel A\r\n"
+                     "3,\"Fire, rescue\",151.137500,,0.000000,,88.5,88.5,023,NN,NFM,5.00,,"
+                     "County |,,,,,NBF,County,\r\n"
+                     "4,,1240.012500,,0.000000,,88.5,88.5,023,NN,Auto,5.00,, | Beacon étΘ,,,,,"
+                     "XYZ,,Beacon étΘ\r\n"
+                     "10,,0.500000,,0.000000,,88.5,88.5,023,NN,Auto,5.00,,,,,,,,,\r\n");
+}
+
+TEST(ChirpCsvExport, NumbersChannelsAsTheBankFileDoes) {
+  // From a first channel of 100 the file numbers each channel by its slot, whatever the slot
+  // holds; below 100 it keeps the stored number.
+  Bank high(1, 5, 100.0f, "HIGH");
+  high.Channel(102, "460.5");
+  (*high.row)[2].channelNumber = 7;
+  Bank low(1, 5, 50.0f, "LOW");
+  low.Channel(52, "460.5");
+  EXPECT_EQ(ExportCsv(high.header, *high.row).substr(std::string(kHeader).size() + 2, 4), "102,");
+  EXPECT_EQ(ExportCsv(low.header, *low.row).substr(std::string(kHeader).size() + 2, 3), "52,");
+}
+
+TEST(ChirpCsvExport, WritesTheFrequencyTheBankFileHolds) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"151.1375", "151.137500"},
+      {"1240.0125", "1240.012500"},
+      {"1234.5678", "1234.567700"},
+      {"9999.9999", "10000.000000"},
+      {"999999999", "1000000000.000000"},
+      {"-99999999", "-100000000.000000"},
+      {".0001", "0.000100"},
+      {"162.4", "162.400000"},
+  };
+  for (const auto& [typed, written] : cases) {
+    Bank bank(0, 1, 1.0f, "F");
+    bank.Channel(1, typed);
+    const std::string csv = ExportCsv(bank.header, *bank.row);
+    EXPECT_NE(csv.find(std::string(",") + written + ","), std::string::npos) << typed << "\n"
+                                                                             << csv;
+  }
+}
+
+TEST(ChirpCsvModes, EveryChirpModeComesBackAsItself) {
+  for (const char* mode :
+       {"WFM", "FM",  "NFM",  "AM",  "NAM", "DV",   "USB",   "LSB", "CW",   "RTTY", "DIG",
+        "PKT", "NCW", "NCWR", "CWR", "P25", "Auto", "RTTYR", "FSK", "FSKR", "DMR"}) {
+    const std::string imported = ModeOfChirp(mode);
+    EXPECT_LE(imported.size(), kModeWidth) << mode;
+    EXPECT_EQ(ChirpMode(FitText(imported, kModeWidth)), mode);
+  }
+}
+
+TEST(ChirpCsvModes, OtherModesBecomeTheNearestChirpMode) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"fm ", "FM"},   {"NBF", "NFM"},  {"FMN", "NFM"}, {"W  ", "WFM"}, {"BFM", "WFM"},
+      {"SSB", "USB"},  {"AMN", "NAM"},  {"DST", "DV"},  {"NXD", "DIG"}, {"APC", "P25"},
+      {"   ", "Auto"}, {"XYZ", "Auto"}, {" AM", "AM"},  {"APR", "PKT"},
+  };
+  for (const auto& [mode, chirp] : cases) EXPECT_EQ(ChirpMode(mode), chirp) << mode;
+}
+
+// Round trips: a bank file exported and imported again with the bank's own description, first
+// channel and channel count is the same file, byte for byte.
+struct RoundTripCase {
+  const char* name;
+  Bank (*make)();
+  bool chirpColumnsSuffice;  // the CHIRP columns alone carry everything
+};
+void PrintTo(const RoundTripCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+Bank PoliceBank() {
+  Bank bank(3, 12, 1.0f, "CITY POLICE");
+  bank.Channel(1, "154.135", "FM", "CITY", "DISPATCH", "MAIN")
+      .Channel(2, "155.475", "FM", "STATEWIDE", "MUTUAL AID", "")
+      .Channel(7, "460.025", "NFM", "DOWNTOWN", "TACTICAL", "ENCRYPTED AT TIMES");
+  return bank;
+}
+
+Bank EverySlotFromChannel100() {
+  Bank bank(0, 105, 100.0f, "EVERY SLOT OF A ROW IN USE");
+  for (long channel = 100; channel <= 205; ++channel) {
+    bank.Channel(channel, RealText(ToSingle(151.0 + 0.0125 * static_cast<double>(channel))), "AM",
+                 "AIRPORT TOWER", "APPROACH " + std::to_string(channel), "RUNWAY 27");
+  }
+  return bank;
+}
+
+Bank EmptyBank() {
+  return Bank(1, 10, 1.0f, "NOTHING TYPED YET");
+}
+
+Bank FullTexts() {
+  Bank bank(5, 105, 0.0f, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0");
+  for (long channel = 0; channel <= 105; channel += 5) {
+    bank.Channel(channel, "462.5625", "WFM", " LOCATION, 15 |", "  \"DESCRIPTION\", 20",
+                 "OTHER | INFORMATION, 25 C");
+  }
+  return bank;
+}
+
+Bank OddCharacters() {
+  std::string glyphs;
+  for (int byte = 1; byte < 32; ++byte) glyphs += static_cast<char>(byte);
+  std::string high;
+  for (int byte = 127; byte < 256; ++byte) high += static_cast<char>(byte);
+  Bank bank(14, 20, 1.0f, "\x82t\xE9 \xAB\xBD\xBB \xC9\xCD\xBB");
+  for (long channel = 1; channel <= 20; ++channel) {
+    const std::size_t at = static_cast<std::size_t>(channel - 1) * 6;
+    bank.Channel(channel, "146.52", high.substr(at % 120, 3), glyphs.substr(channel % 16, 15),
+                 high.substr(at, 20), high.substr((at + 7) % 100, 25));
+  }
+  return bank;
+}
+
+Bank FourDecimals() {
+  Bank bank(2, 10, 1.0f, "FOUR DECIMALS");
+  bank.Channel(1, "151.1375", "FM")
+      .Channel(2, "1240.0125", "FM")
+      .Channel(3, "851.0125", "FM")
+      .Channel(4, "162.4000", "FM")
+      .Channel(5, "0.0001", "AM")
+      .Channel(6, "9999.9999", "FM")
+      .Channel(7, "27.1850", "AM");
+  return bank;
+}
+
+Bank WidestValues() {
+  Bank bank(15, 105, 900.0f, "BANK OF THE WIDEST VALUES 1");
+  bank.Channel(900, "999999999", "USB", "LOCATION FIFTEE", "DESCRIPTION TWENTY..",
+               "OTHER INFORMATION 25 CHAR")
+      .Channel(901, "-99999999", "LSB")
+      .Channel(1005, "99999.99", "CW");
+  return bank;
+}
+
+Bank NegativeFirstChannel() {
+  Bank bank(4, 105, -99.0f, "BELOW ZERO");
+  bank.Channel(-99, "146.52", "FM", "HILL").Channel(5, "147.0", "FM", "", "", "LAST");
+  return bank;
+}
+
+Bank SlotBase1From150() {
+  Bank bank(12, 30, 150.0f, "FIRE AND RESCUE");
+  bank.Channel(150, "453.25", "FM", "COUNTY", "FIRE GROUND").Channel(179, "851.0125", "FM");
+  return bank;
+}
+
+class ChirpCsvRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ChirpCsvRoundTrip, GivesBackTheSameBankFile) {
+  const std::string file = GetParam().make().File();
+  BankRecord header;
+  const std::string csv = ExportOfFile(file, header);
+  EXPECT_EQ(ImportedFile(csv, ImportOptionsOf(header)), file) << csv;
+  if (GetParam().chirpColumnsSuffice) {
+    EXPECT_EQ(ImportedFile(ChirpColumnsOnly(csv), ImportOptionsOf(header)), file)
+        << ChirpColumnsOnly(csv);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChirpCsv, ChirpCsvRoundTrip,
+    ::testing::Values(RoundTripCase{"SlotBase1", PoliceBank, true},
+                      RoundTripCase{"SlotBase0EverySlot", EverySlotFromChannel100, true},
+                      RoundTripCase{"EmptyChannelsOnly", EmptyBank, true},
+                      RoundTripCase{"FullTexts", FullTexts, false},
+                      RoundTripCase{"OddCharacters", OddCharacters, false},
+                      RoundTripCase{"FourDecimals", FourDecimals, true},
+                      RoundTripCase{"WidestValues", WidestValues, true},
+                      RoundTripCase{"NegativeFirstChannel", NegativeFirstChannel, true},
+                      RoundTripCase{"SlotBase1From150", SlotBase1From150, true}));
+
+TEST(ChirpCsvImport, ReadsAnyDialectOfCsv) {
+  // Columns in another order, unknown ones, names in other case, quotes with doubled quotes
+  // and line breaks, a byte-order mark, LF and lone CR line ends, blank and short lines.
+  const std::string csv =
+      "\xEF\xBB\xBF"
+      "Comment, frequency ,Extra,NAME,location,Mode\n"
+      "\n"
+      "\"Tower | Ground\",118.1,x,\"Say \"\"hi\"\"\",5,AM\r"
+      "\"two\nlines\",121.5,,Guard,6\r\n"
+      ",,,,,\n"
+      "Only,122.8,,,7";
+  ImportOptions options;
+  options.bankNumber = 2;
+  options.description = "AIR";
+  BankRecord header;
+  auto row = std::make_unique<BankRow>();
+  ImportCsv(csv, options, header, *row);
+  EXPECT_EQ(header.description, "AIR");
+  EXPECT_EQ(header.bankNumber, 2);
+  EXPECT_EQ(header.firstChannel, 5.0f);
+  EXPECT_EQ(header.channelCount, 3);
+  const ChannelRecord& tower = (*row)[1];
+  EXPECT_EQ(tower.channelNumber, 5);
+  EXPECT_EQ(tower.frequency, 118.1f);
+  EXPECT_EQ(tower.mode, "AM ");
+  EXPECT_EQ(tower.location, FitText("Tower", kLocationWidth));
+  EXPECT_EQ(tower.description, FitText("Say 'hi'", kDescriptionWidth));
+  EXPECT_EQ(tower.other, FitText("Ground", kOtherWidth));
+  const ChannelRecord& guard = (*row)[2];
+  EXPECT_EQ(guard.channelNumber, 6);
+  EXPECT_EQ(guard.mode, "   ");
+  EXPECT_EQ(guard.other, FitText("two lines", kOtherWidth));
+  EXPECT_EQ((*row)[3].other, FitText("Only", kOtherWidth));
+}
+
+TEST(ChirpCsvImport, ChoosesTheBankThatHoldsTheChannels) {
+  struct Case {
+    const char* rows;
+    std::optional<long> first;
+    std::optional<int> count;
+    float expectedFirst;
+    int expectedCount;
+    int slotBase;
+  };
+  const std::vector<Case> cases = {
+      {"3,1\r\n9,1\r\n", {}, {}, 3.0f, 7, 1},
+      {"100,1\r\n199,1\r\n", {}, {}, 100.0f, 100, 0},
+      {"0,1\r\n105,1\r\n", {}, {}, 0.0f, 105, 0},  // 106 channels from a first channel of 0
+      {"3,1\r\n9,1\r\n", 1, {}, 1.0f, 9, 1},
+      {"3,1\r\n", {}, 50, 3.0f, 50, 1},
+      {"", 1, 10, 1.0f, 10, 1},
+  };
+  for (const Case& c : cases) {
+    ImportOptions options;
+    options.firstChannel = c.first;
+    options.channelCount = c.count;
+    BankRecord header;
+    auto row = std::make_unique<BankRow>();
+    ImportCsv(std::string("Location,Frequency\r\n") + c.rows, options, header, *row);
+    EXPECT_EQ(header.firstChannel, c.expectedFirst) << c.rows;
+    EXPECT_EQ(header.channelCount, c.expectedCount) << c.rows;
+    EXPECT_EQ(header.slotBase, c.slotBase) << c.rows;
+  }
+}
+
+TEST(ChirpCsvImport, WithoutLocationsTheRowsAreTheChannelsInOrder) {
+  ImportOptions options;
+  options.firstChannel = 20;
+  BankRecord header;
+  auto row = std::make_unique<BankRow>();
+  ImportCsv("Name,Frequency\nA,146.52\nB,147.0\n", options, header, *row);
+  EXPECT_EQ(header.channelCount, 2);
+  EXPECT_EQ((*row)[1].channelNumber, 20);
+  EXPECT_EQ((*row)[2].channelNumber, 21);
+  EXPECT_EQ((*row)[2].description, FitText("B", kDescriptionWidth));
+}
+
+TEST(ChirpCsvImport, ChangedChirpColumnsWinOverTheExactTexts) {
+  // Edited in a spreadsheet after the export: the mode and the comment of channel 2.
+  const std::string csv =
+      std::string(kHeader) +
+      "\r\n"
+      "1,A,146.520000,,0,,88.5,88.5,023,NN,NFM,5.00,,Hill | Net,,,,,NBF,Hill,Net\r\n"
+      "2,B,147.000000,,0,,88.5,88.5,023,NN,AM,5.00,,Valley,,,,,NBF,Hill,Net\r\n";
+  BankRecord header;
+  auto row = std::make_unique<BankRow>();
+  ImportCsv(csv, ImportOptions{}, header, *row);
+  EXPECT_EQ((*row)[1].mode, "NBF");
+  EXPECT_EQ((*row)[1].location, FitText("Hill", kLocationWidth));
+  EXPECT_EQ((*row)[2].mode, "AM ");
+  EXPECT_EQ((*row)[2].location, FitText("", kLocationWidth));
+  EXPECT_EQ((*row)[2].other, FitText("Valley", kOtherWidth));
+}
+
+TEST(ChirpCsvImport, FitsTextsAsChannelEntryDoes) {
+  const std::string csv =
+      "Location,Frequency,Name,Mode,Comment\r\n"
+      "1,146.52,A name longer than twenty,FMNX,\"Tab\there €uro | x\"\r\n";
+  BankRecord header;
+  auto row = std::make_unique<BankRow>();
+  ImportCsv(csv, ImportOptions{}, header, *row);
+  EXPECT_EQ((*row)[1].description, "A name longer than t");
+  EXPECT_EQ((*row)[1].mode, "FMN");
+  EXPECT_EQ((*row)[1].location, FitText("Tab here uro", kLocationWidth));
+  EXPECT_EQ((*row)[1].other, FitText("x", kOtherWidth));
+}
+
+TEST(ChirpCsvImport, RoundsFrequenciesToWholeHertz) {
+  const std::vector<std::pair<const char*, double>> cases = {
+      {"146.5200004", 146.52},  {"146.5200005", 146.520001}, {"0.01234567", 0.012346},
+      {"-0.9999996", -1.0},     {".9999996", 1.0},           {"99.9999999", 100.0},
+      {"151.137500", 151.1375}, {"0.0000005", 0.000001},
+  };
+  for (const auto& [text, expected] : cases) {
+    BankRecord header;
+    auto row = std::make_unique<BankRow>();
+    ImportCsv(std::string("Location,Frequency\n1,") + text + "\n", ImportOptions{}, header, *row);
+    EXPECT_EQ((*row)[1].frequency, ToSingle(expected)) << text;
+  }
+}
+
+// Refused files: the message names the line and the column where there is one.
+struct RefusedCase {
+  const char* name;
+  std::string csv;
+  std::optional<long> first;
+  std::optional<int> count;
+  std::string message;
+  long line;
+  long column;
+};
+void PrintTo(const RefusedCase& test, std::ostream* out) {
+  *out << test.name;
+}
+
+std::string ManyRows(int first, int count) {
+  std::string rows = "Location,Frequency\n";
+  for (int i = first; i < first + count; ++i) rows += std::to_string(i) + ",146.52\n";
+  return rows;
+}
+
+class ChirpCsvRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ChirpCsvRefused, SaysWhyAndLeavesTheBankAlone) {
+  const RefusedCase& test = GetParam();
+  ImportOptions options;
+  options.firstChannel = test.first;
+  options.channelCount = test.count;
+  BankRecord header;
+  header.description = "UNTOUCHED";
+  auto row = std::make_unique<BankRow>();
+  (*row)[5].frequency = 1.0f;
+  try {
+    ImportCsv(test.csv, options, header, *row);
+    FAIL() << "accepted";
+  } catch (const CsvError& error) {
+    EXPECT_EQ(error.what(), test.message);
+    EXPECT_EQ(error.line, test.line);
+    EXPECT_EQ(error.column, test.column);
+  }
+  EXPECT_EQ(header.description, "UNTOUCHED");
+  EXPECT_EQ((*row)[5].frequency, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChirpCsv, ChirpCsvRefused,
+    ::testing::Values(
+        RefusedCase{"Empty", "", {}, {}, "the file is empty: there is no header line", 0, 0},
+        RefusedCase{
+            "BlankLines", "\r\n\r\n", {}, {}, "the file is empty: there is no header line", 0, 0},
+        RefusedCase{"NoFrequencyColumn",
+                    "\nLocation,Name\n1,A\n",
+                    {},
+                    {},
+                    "line 2: the header line names no Frequency column",
+                    2,
+                    0},
+        RefusedCase{"Utf16",
+                    "\xFF\xFEL\0o\0",
+                    {},
+                    {},
+                    "the file is UTF-16 text; CSV files are read as UTF-8",
+                    0,
+                    0},
+        RefusedCase{"LocationNotANumber",
+                    "Name,Location,Frequency\nA,x1,146.52\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Location): 'x1' is not a channel number",
+                    2,
+                    2},
+        RefusedCase{"LocationNotWhole",
+                    "Location,Frequency\n1.5,146.52\n",
+                    {},
+                    {},
+                    "line 2, column 1 (Location): '1.5' is not a channel number",
+                    2,
+                    1},
+        RefusedCase{"LocationBeyond",
+                    "Location,Frequency\n40000,146.52\n",
+                    {},
+                    {},
+                    "line 2, column 1 (Location): channel 40000 is beyond the channel numbers a "
+                    "bank holds (-32768 to 32767)",
+                    2,
+                    1},
+        RefusedCase{"FrequencyNotANumber",
+                    "Location,Frequency\r\n1,146.52\r\n2,abc\r\n",
+                    {},
+                    {},
+                    "line 3, column 2 (Frequency): 'abc' is not a frequency in MHz",
+                    3,
+                    2},
+        RefusedCase{"FrequencyEmpty",
+                    "Location,Frequency,Name\n1,,A\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Frequency): '' is not a frequency in MHz",
+                    2,
+                    2},
+        RefusedCase{"FrequencyWithExponent",
+                    "Location,Frequency\n1,1.4652E2\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Frequency): '1.4652E2' is not a frequency in MHz",
+                    2,
+                    2},
+        RefusedCase{"FrequencyZero",
+                    "Location,Frequency\n1,0.000000\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Frequency): a channel cannot hold the frequency 0.000000 "
+                    "MHz: it must not be 0, and lie from -99999999 to 999999999",
+                    2,
+                    2},
+        RefusedCase{"FrequencyBelowOneHertz",
+                    "Location,Frequency\n1,0.0000004\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Frequency): a channel cannot hold the frequency 0.0000004 "
+                    "MHz: it must not be 0, and lie from -99999999 to 999999999",
+                    2,
+                    2},
+        RefusedCase{"FrequencyTooHigh",
+                    "Location,Frequency\n1,2000000000\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Frequency): a channel cannot hold the frequency "
+                    "2000000000 MHz: it must not be 0, and lie from -99999999 to 999999999",
+                    2,
+                    2},
+        RefusedCase{"TwoRowsForOneLocation",
+                    "Location,Frequency\n5,146.52\n6,147\n5,148\n",
+                    {},
+                    {},
+                    "line 4, column 1 (Location): channel 5 is on line 2 already",
+                    4,
+                    1},
+        RefusedCase{"MoreChannelsThanABankHolds",
+                    ManyRows(0, 107),
+                    {},
+                    {},
+                    "line 108: more than 106 channels; a bank holds at most 105 (106 from a first "
+                    "channel of 0, 100, 200, ... or 900)",
+                    108,
+                    0},
+        RefusedCase{"SpanTooWide",
+                    "Location,Frequency\n1,146.52\n200,147\n",
+                    {},
+                    {},
+                    "channels 1 to 200 are more than one bank can number: from 1 it reaches "
+                    "channel 105",
+                    0,
+                    0},
+        RefusedCase{"106ChannelsFromChannel1",
+                    ManyRows(1, 106),
+                    {},
+                    {},
+                    "channels 1 to 106 are more than one bank can number: from 1 it reaches "
+                    "channel 105",
+                    0,
+                    0},
+        RefusedCase{"OutsideTheGivenBank", "Location,Frequency\n1,146.52\n11,147\n", 1, 10,
+                    "line 3, column 1 (Location): channel 11 is not in the bank, whose channels "
+                    "run from 1 to 10",
+                    3, 1},
+        RefusedCase{"BelowTheGivenFirstChannel",
+                    "Location,Frequency\n0,146.52\n",
+                    1,
+                    {},
+                    "line 2, column 1 (Location): channel 0 is not in the bank, whose channels "
+                    "run from 1 to 1",
+                    2,
+                    1},
+        RefusedCase{"FirstChannelTooHigh",
+                    "Location,Frequency\n32700,146.52\n",
+                    {},
+                    {},
+                    "a bank cannot begin at channel 32700: its channel numbers run past 32767",
+                    0,
+                    0},
+        RefusedCase{"QuoteNotClosed",
+                    "Location,Frequency,Name\n1,146.52,\"Open\n2,147,B\n",
+                    {},
+                    {},
+                    "line 2: a quoted field is not closed before the end of the file",
+                    2,
+                    0},
+        RefusedCase{"NameNotUtf8",
+                    "Location,Frequency,Name\n1,146.52,Caf\xE9\n",
+                    {},
+                    {},
+                    "line 2, column 3 (Name): the text is not UTF-8",
+                    2,
+                    3},
+        RefusedCase{"NoChannels",
+                    "Location,Frequency\n",
+                    {},
+                    {},
+                    "the file holds no channels; --first-channel and --channels make an empty "
+                    "bank",
+                    0,
+                    0}));
+
+}  // namespace
+}  // namespace kelvaro

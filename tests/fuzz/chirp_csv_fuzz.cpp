@@ -1,0 +1,114 @@
+// libFuzzer target of the CSV import. Any bytes may come: the import either refuses them with
+// a CsvError, leaving its arguments untouched, or gives a sound bank. A bank it accepts is
+// written as a bank file that reads back, and its export imported with the bank's own
+// description, first channel and channel count writes the same bank file again.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bank/bank.h"
+#include "files/bankfile.h"
+#include "files/chirp_csv.h"
+
+namespace kelvaro {
+namespace {
+
+[[noreturn]] void Fail(const char* what, long a = 0) {
+  std::fprintf(stderr, "chirp csv fuzz: %s (%ld)\n", what, a);
+  std::abort();
+}
+
+void Check(bool condition, const char* what, long a = 0) {
+  if (!condition) Fail(what, a);
+}
+
+void CheckSound(const BankRecord& bank, const BankRow& row, const ImportOptions& options) {
+  Check(bank.bankNumber == options.bankNumber, "bank number", bank.bankNumber);
+  Check(bank.channelCount >= 1 && bank.channelCount <= kHighestChannelCount, "channel count",
+        bank.channelCount);
+  Check(bank.slotBase == SlotBaseOf(bank.firstChannel), "slot base", bank.slotBase);
+  Check(bank.firstChannel + kHighestChannelCount <= 32767.0f, "first channel too high");
+  Check(bank.description.size() <= kBankDescriptionWidth, "description width",
+        static_cast<long>(bank.description.size()));
+  Check(bank.description.find('"') == std::string::npos, "a quote in the description");
+  if (options.firstChannel) Check(bank.firstChannel == *options.firstChannel, "first channel");
+  if (options.channelCount) Check(bank.channelCount == *options.channelCount, "channel count");
+  for (long slot = 0; slot < kSlotCount; ++slot) {
+    const ChannelRecord& record = row[static_cast<std::size_t>(slot)];
+    const bool inBank = slot >= bank.slotBase && slot <= bank.channelCount;
+    Check(inBank || record.frequency == 0.0f, "a channel outside the bank", slot);
+    Check(std::isfinite(record.frequency), "frequency not finite", slot);
+    Check(record.mode.size() == kModeWidth && record.location.size() == kLocationWidth &&
+              record.description.size() == kDescriptionWidth && record.other.size() == kOtherWidth,
+          "text widths", slot);
+    if (record.frequency != 0.0f) {
+      Check(record.channelNumber == slot + static_cast<long>(bank.firstChannel) - bank.slotBase,
+            "channel number of its slot", slot);
+    }
+  }
+}
+
+void CheckRoundTrip(const BankRecord& bank, BankRow& row) {
+  const std::string file = WriteBankFile(bank, row);
+  BankRecord read;
+  auto readRow = std::make_unique<BankRow>();
+  try {
+    ParseBankFile(file, read, *readRow);
+  } catch (const Fault& fault) {
+    Fail("the bank file of an import is refused", fault.number);
+  }
+  const ImportOptions own = ImportOptionsOf(read);
+  const std::string csv = ExportCsv(read, *readRow);
+  BankRecord again;
+  auto againRow = std::make_unique<BankRow>();
+  try {
+    ImportCsv(csv, own, again, *againRow);
+  } catch (const CsvError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    Fail("an export is refused");
+  }
+  Check(WriteBankFile(again, *againRow) == file, "export and import give another bank file");
+}
+
+void Import(std::string_view bytes, const ImportOptions& options) {
+  BankRecord bank;
+  bank.description = "UNTOUCHED";
+  const BankRecord untouched = bank;
+  static BankRow row;
+  static const BankRow untouchedRow = [] {
+    BankRow marked;
+    marked[5].frequency = 1.0f;
+    return marked;
+  }();
+  row = untouchedRow;
+  try {
+    ImportCsv(bytes, options, bank, row);
+  } catch (const CsvError&) {
+    Check(bank == untouched && row == untouchedRow, "a refused file changed the arguments");
+    return;
+  }
+  CheckSound(bank, row, options);
+  CheckRoundTrip(bank, row);
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kelvaro;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ImportOptions defaults;
+  defaults.bankNumber = 7;
+  defaults.description = "FUZZ \"QUOTED\" DESCRIPTION, LONGER THAN 27";
+  Import(bytes, defaults);
+  ImportOptions given = defaults;
+  given.firstChannel = 100;
+  given.channelCount = 105;
+  Import(bytes, given);
+  return 0;
+}
