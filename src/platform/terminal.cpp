@@ -234,9 +234,11 @@ void PrepareRestoreBytes(bool mouse, bool cursorStyled, int lines) {
 
 // The sequences the screen output writes, from the terminal's terminfo entry. colourMode is
 // StyleOf's: 16, 8, or 0 for a terminal without colours.
-TerminalSequences Sequences(int colourMode, int colours,
-                            const std::array<std::uint32_t, 256>& glyphs) {
-  TerminalSequences sequences;
+// They are made on the heap: some 20 KB of strings that the stack would otherwise keep.
+std::unique_ptr<TerminalSequences> Sequences(int colourMode, int colours,
+                                             const std::array<std::uint32_t, 256>& glyphs) {
+  auto made = std::make_unique<TerminalSequences>();
+  TerminalSequences& sequences = *made;
   const std::string cup = Capability("cup");
   sequences.moveTo = [cup](int row, int column) { return Parameterised(cup, row - 1, column - 1); };
   // The movements shorter than an address, made once. A line feed may return the carriage
@@ -317,7 +319,7 @@ TerminalSequences Sequences(int colourMode, int colours,
     sequences.styles[index] = StyleOf(static_cast<Attribute>(byte), colourMode);
   }
   sequences.lastCellScrolls = ::tigetflag("am") > 0 && ::tigetflag("xenl") <= 0;
-  return sequences;
+  return made;
 }
 
 }  // namespace
@@ -441,7 +443,7 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
     glyphs_[static_cast<std::size_t>(byte)] = glyph;
   }
 
-  output_ = ScreenOutput(Sequences(colours_ >= 8 ? foregroundColours_ : 0, colours_, glyphs_));
+  output_.use(std::move(*Sequences(colours_ >= 8 ? foregroundColours_ : 0, colours_, glyphs_)));
   ::curs_set(0);
   syncTerminal();
 }
