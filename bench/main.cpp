@@ -291,7 +291,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "KELVARO benchmarks: the program and dialog on pseudo-terminals...\n");
   const std::vector<OutputMeasure> output = MeasureTerminalOutput(KELVARO_BINARY);
   const std::vector<OutputMeasure> dialogOutput = MeasureDialogOutput();
-  const std::vector<PairedMeasure> paired = MeasureSideBySide(KELVARO_BINARY);
+  std::vector<MemoryShare> memory;
+  const std::vector<PairedMeasure> paired = MeasureSideBySide(KELVARO_BINARY, &memory);
 
   Table table(results);
   constexpr double kKeyLimit = 50e-6;
@@ -340,6 +341,7 @@ int main(int argc, char** argv) {
   std::printf("KELVARO benchmarks on %s\nload average %s at the start, %s at the end\n\n",
               Machine().c_str(), loadBefore.c_str(), LoadAverage().c_str());
   side.print(stdout);
+  PrintMemoryShares(stdout, memory);
   std::printf("\n");
   table.print(stdout);
   return 0;

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +49,27 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string Canonical(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+// What smaps names a mapping, as a kind of memory both programs have.
+std::string MappingKind(const std::string& path, const std::string& binary) {
+  if (path.empty()) return "anonymous memory";
+  if (path == "[heap]") return "heap";
+  if (path == "[stack]") return "stack";
+  if (path == binary || path == Canonical(binary)) return "the program's own file";
+  if (path.rfind("/usr/lib/locale/", 0) == 0 || path.find("/gconv/") != std::string::npos) {
+    return "the locale's files";
+  }
+  if (path[0] == '[') return "the kernel's pages ([vdso] ...)";
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  // libncursesw.so.6.4 and libncursesw.so.6 are one library.
+  if (const std::size_t so = name.find(".so"); so != std::string::npos) name.erase(so + 3);
+  return name;
 }
 
 // A program on a pseudo-terminal of its own, read without a terminal emulator in between, so
@@ -119,6 +142,34 @@ class PtyProgram {
     const Clock::time_point sent = Clock::now();
     if (::write(master_, keys.data(), keys.size()) < 0) throw Failure{"the program is gone"};
     return sent;
+  }
+
+  // The resident kilobytes of each kind of mapping (smaps Rss): the program's own file,
+  // each library by name, the heap, the stack, anonymous memory, the locale's files.
+  std::map<std::string, double> residentByMapping(const std::string& binary) const {
+    std::ifstream smaps("/proc/" + std::to_string(child_) + "/smaps");
+    std::map<std::string, double> resident;
+    std::string line;
+    std::string mapping;
+    while (std::getline(smaps, line)) {
+      if (line.rfind("Rss:", 0) == 0) {
+        resident[mapping] += std::atof(line.c_str() + 4);
+        continue;
+      }
+      const std::size_t dash = line.find('-');
+      if (dash == std::string::npos || dash == 0 ||
+          line.find_first_not_of("0123456789abcdef") != dash) {
+        continue;
+      }
+      // address perms offset device inode [path]
+      std::size_t at = 0;
+      for (int field = 0; field < 5 && at != std::string::npos; ++field) {
+        at = line.find_first_not_of(' ', line.find(' ', at));
+      }
+      const std::string path = at == std::string::npos ? "" : line.substr(at);
+      mapping = MappingKind(path, binary);
+    }
+    return resident;
   }
 
   // VmHWM, in kilobytes.
@@ -194,7 +245,8 @@ const std::vector<std::string> kMenu = {"--menu",
                                         "5",
                                         "EXIT"};
 
-std::vector<PairedMeasure> StartUp(const std::string& binary, const std::string& home) {
+std::vector<PairedMeasure> StartUp(const std::string& binary, const std::string& home,
+                                   std::vector<MemoryShare>* byMapping) {
   constexpr int kPairs = 21;
   PairedMeasure time = Named("start-up to the first full screen (exec to its last byte)",
                              "the title screen", "--msgbox", "ms");
@@ -202,18 +254,47 @@ std::vector<PairedMeasure> StartUp(const std::string& binary, const std::string&
                                "the title screen", "--msgbox", "MB");
   std::vector<double> oursPeak;
   std::vector<double> theirsPeak;
+  std::map<std::string, std::vector<double>> oursByMapping;
+  std::map<std::string, std::vector<double>> theirsByMapping;
   auto run = [&](const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& text, std::vector<double>& peaks) {
+                 const std::string& text, std::vector<double>& peaks,
+                 std::map<std::string, std::vector<double>>& kinds) {
     PtyProgram started(program, arguments, home, home);
     const Clock::time_point last =
         Expect(started.quietAfter(text, milliseconds(200)), program + " showed nothing");
     peaks.push_back(started.peakKilobytes() / 1024);
+    for (const auto& [mapping, kilobytes] : started.residentByMapping(program)) {
+      kinds[mapping].push_back(kilobytes);
+    }
     return Milliseconds(last - started.started());
   };
-  time = Paired(time, kPairs,
-                std::function<double()>([&] { return run(binary, {}, "RETURN", oursPeak); }),
-                std::function<double()>(
-                    [&] { return run(kDialogBinary, kMessageBox, "RETURN", theirsPeak); }));
+  time = Paired(
+      time, kPairs,
+      std::function<double()>([&] { return run(binary, {}, "RETURN", oursPeak, oursByMapping); }),
+      std::function<double()>(
+          [&] { return run(kDialogBinary, kMessageBox, "RETURN", theirsPeak, theirsByMapping); }));
+  if (byMapping != nullptr && time.error.empty()) {
+    std::map<std::string, MemoryShare> shares;
+    // A mapping that a run lacks counts as none in it.
+    auto median = [&](const std::vector<double>& values) {
+      std::vector<double> all = values;
+      all.resize(static_cast<std::size_t>(kPairs), 0);
+      return Median(all);
+    };
+    for (const auto& [mapping, values] : oursByMapping) {
+      shares[mapping].mapping = mapping;
+      shares[mapping].oursKilobytes = median(values);
+    }
+    for (const auto& [mapping, values] : theirsByMapping) {
+      shares[mapping].mapping = mapping;
+      shares[mapping].theirsKilobytes = median(values);
+    }
+    byMapping->clear();
+    for (const auto& [mapping, share] : shares) byMapping->push_back(share);
+    std::sort(byMapping->begin(), byMapping->end(), [](const MemoryShare& a, const MemoryShare& b) {
+      return a.oursKilobytes - a.theirsKilobytes > b.oursKilobytes - b.theirsKilobytes;
+    });
+  }
   if (time.error.empty()) {
     memory.pairs = time.pairs;
     memory.oursMedian = Median(oursPeak);
@@ -332,11 +413,55 @@ PairedMeasure Save() {
   return result;
 }
 
+// Why a kind of memory is larger than dialog's and stays so.
+struct MemoryNote {
+  const char* mapping;
+  const char* why;
+};
+constexpr MemoryNote kMemoryNotes[] = {
+    {"the program's own file",
+     "the program's code and tables: its screens, the window kit, its own screen output and "
+     "key reader, and the parts of the C++ run-time it calls (dialog is C and has none); the "
+     "kernel maps the pages around each page that runs"},
+    {"heap",
+     "the key strings of the terminal, the screen output's sequences and the video memory "
+     "beside what curses allocates"},
+    {"stack", "the terminal backend, built in main's frame"},
+    {"anonymous memory", "the program's tables and the C++ run-time's own"},
+};
+
 }  // namespace
 
-std::vector<PairedMeasure> MeasureSideBySide(const std::string& binary) {
+void PrintMemoryShares(std::FILE* out, const std::vector<MemoryShare>& memory) {
+  if (memory.empty()) return;
+  std::fprintf(out,
+               "\nResident memory at the first full screen by mapping (smaps Rss, medians):\n");
+  std::fprintf(out, "  %-36s %9s %9s %9s\n", "mapping", "KELVARO", "dialog", "more");
+  double ours = 0;
+  double theirs = 0;
+  for (const MemoryShare& share : memory) {
+    ours += share.oursKilobytes;
+    theirs += share.theirsKilobytes;
+    std::fprintf(out, "  %-36s %6.0f KB %6.0f KB %6.0f KB\n", share.mapping.c_str(),
+                 share.oursKilobytes, share.theirsKilobytes,
+                 share.oursKilobytes - share.theirsKilobytes);
+  }
+  std::fprintf(out, "  %-36s %6.0f KB %6.0f KB %6.0f KB\n", "all", ours, theirs, ours - theirs);
+  for (const MemoryShare& share : memory) {
+    if (share.oursKilobytes - share.theirsKilobytes < 16) continue;
+    for (const MemoryNote& note : kMemoryNotes) {
+      if (share.mapping == note.mapping) {
+        std::fprintf(out, "  %s, %.0f KB more: %s.\n", note.mapping,
+                     share.oursKilobytes - share.theirsKilobytes, note.why);
+      }
+    }
+  }
+}
+
+std::vector<PairedMeasure> MeasureSideBySide(const std::string& binary,
+                                             std::vector<MemoryShare>* memory) {
   ScratchDirectory home;
-  std::vector<PairedMeasure> measures = StartUp(binary, home.path());
+  std::vector<PairedMeasure> measures = StartUp(binary, home.path(), memory);
   measures.push_back(KeyAnswer(binary, home.path()));
   measures.push_back(Listing(binary, home.path(), 10000, 11));
   measures.push_back(Listing(binary, home.path(), 100000, 5));

@@ -4,6 +4,7 @@
 // median of the pairs' ratios.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,23 @@ struct PairedMeasure {
   std::string error;
 };
 
+// The resident memory of one kind of mapping at the first full screen (smaps Rss), the
+// medians of the start-up runs: where the pages of each program go.
+struct MemoryShare {
+  std::string mapping;  // "the program's own file", a library, "heap", "stack", ...
+  double oursKilobytes = 0;
+  double theirsKilobytes = 0;
+};
+
 // Start-up to the first full screen and the peak resident memory there; a key answered (a bar
 // move); the open dialog's listing from Enter at 10,000 and 100,000 entries beside
 // dialog --fselect from its start; and a save into a directory of 100,000 entries beside one
 // into an empty directory.
-std::vector<PairedMeasure> MeasureSideBySide(const std::string& binary);
+// With memory, also the resident memory there by mapping.
+std::vector<PairedMeasure> MeasureSideBySide(const std::string& binary,
+                                             std::vector<MemoryShare>* memory = nullptr);
+
+// The resident memory by mapping, and why the kinds that are larger than dialog's stay so.
+void PrintMemoryShares(std::FILE* out, const std::vector<MemoryShare>& memory);
 
 }  // namespace kelvaro::bench

@@ -11,7 +11,8 @@ namespace {
 
 struct BankState {
   BankTable table;
-  BankRow spareRow;         // the row of a bank number the table does not have
+  // The row of a bank number the table does not have, made when one is first asked for.
+  std::unique_ptr<BankRow> spareRow;
   ChannelRecord spareSlot;  // the slot outside the row
   BankRecord header;
   ProgramFlags flags;
@@ -58,6 +59,19 @@ void EmptySlot(ChannelRecord& slot) {
   slot.other.assign(kOtherWidth, ' ');
 }
 
+BankRow& BankRows::operator[](std::size_t bankNumber) const {
+  std::unique_ptr<BankRow>& row = rows_.at(bankNumber);
+  if (row == nullptr) row = std::make_unique<BankRow>();
+  return *row;
+}
+
+void BankRows::empty() {
+  for (const std::unique_ptr<BankRow>& row : rows_) {
+    if (row == nullptr) continue;
+    for (ChannelRecord& slot : *row) EmptySlot(slot);
+  }
+}
+
 BankTable& Banks() {
   return State().table;
 }
@@ -72,7 +86,11 @@ std::array<std::string, kSlotCount>& ChannelChoices() {
 }
 
 BankRow& Row(int bankNumber) {
-  if (bankNumber < 0 || bankNumber >= kBankCount) return State().spareRow;
+  if (bankNumber < 0 || bankNumber >= kBankCount) {
+    std::unique_ptr<BankRow>& spare = State().spareRow;
+    if (spare == nullptr) spare = std::make_unique<BankRow>();
+    return *spare;
+  }
   return State().table.rows[static_cast<std::size_t>(bankNumber)];
 }
 
@@ -90,10 +108,10 @@ ChannelRecord& Slot(long slot) {
 
 void ResetBankState() {
   BankState& state = State();
-  for (BankRow& row : state.table.rows) {
-    for (ChannelRecord& slot : row) EmptySlot(slot);
+  state.table.rows.empty();
+  if (state.spareRow != nullptr) {
+    for (ChannelRecord& slot : *state.spareRow) EmptySlot(slot);
   }
-  for (ChannelRecord& slot : state.spareRow) EmptySlot(slot);
   EmptySlot(state.spareSlot);
   state.header = BankRecord{};
   state.flags = ProgramFlags{};

@@ -29,10 +29,12 @@ void StripTrailingZeros(Decimal& number) {
 Decimal ExactDecimal(double magnitude) {
   Decimal number;
   if (!(magnitude > 0)) return number;
-  int binaryExponent = 0;
-  const double fraction = std::frexp(magnitude, &binaryExponent);
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int lowestBit = binaryExponent - 53 + std::countr_zero(mantissa);
+  // The value is mantissa * 2^(field - 1075), or mantissa * 2^-1074 below the normal range.
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int exponentField = static_cast<int>(bits >> 52);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (exponentField != 0) mantissa |= std::uint64_t{1} << 52;
+  const int lowestBit = std::max(exponentField, 1) - 1075 + std::countr_zero(mantissa);
   const int fractionDigits = lowestBit < 0 ? -lowestBit : 0;
 
   // At most 309 integer digits and 1074 fraction digits.

@@ -1,13 +1,19 @@
 #include "kit/winderr.h"
 
 #include <array>
-#include <cmath>
 
 #include "kit/screen.h"
 #include "kit/state.h"
 
 namespace kelvaro::kit {
 namespace {
+
+// A number of columns halved and rounded to the nearest, a half to the even neighbour.
+int HalfToEven(int columns) {
+  const int lower = columns >= 0 ? columns / 2 : -((1 - columns) / 2);
+  if (columns % 2 == 0 || lower % 2 == 0) return lower;
+  return lower + 1;
+}
 
 // Message N is entry N; the empty entries keep the numbering.
 // clang-format off
@@ -124,7 +130,7 @@ void WINDERR(int group, int window) {
   Host().beep();
   const std::string text = FaultText(group, kit.subCode, window);
   const int length = static_cast<int>(text.size()) - 1;  // header plus message
-  const int column = static_cast<int>(std::nearbyint((75.0 - length) / 2.0));
+  const int column = HalfToEven(75 - length);
   const std::string rule(static_cast<std::size_t>(length + 5), static_cast<char>(kHorizontal));
   const std::string line = std::string(1, static_cast<char>(kVertical)) + " " + text + " " +
                            std::string(1, static_cast<char>(kVertical));

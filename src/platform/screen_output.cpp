@@ -28,6 +28,11 @@ const std::string& Colour(const std::array<std::string, 16>& table, int colour) 
 
 ScreenOutput::ScreenOutput(TerminalSequences sequences) : sequences_(std::move(sequences)) {}
 
+void ScreenOutput::use(TerminalSequences&& sequences) {
+  sequences_ = std::move(sequences);
+  forget();
+}
+
 void ScreenOutput::forget() {
   known_ = false;
   styleKnown_ = false;

@@ -66,6 +66,8 @@ class ScreenOutput {
  public:
   ScreenOutput() = default;
   explicit ScreenOutput(TerminalSequences sequences);
+  // Writes with these sequences from now on, to a terminal whose screen it does not know.
+  void use(TerminalSequences&& sequences);
 
   // The bytes that make the terminal show the video memory and its cursor, given that it
   // shows what the last update wrote.

@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/curses_keys.h"
 #include "platform/spooler.h"
 
 namespace kelvaro {
@@ -45,9 +46,6 @@ constexpr std::array kWaitSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 // has just the older modes) in the SGR form of report.
 constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
-// Every ncurses key code the key strings of a terminfo entry can have: its extended keys are
-// numbered on from KEY_MAX.
-constexpr int kLastTerminfoKey = KEY_MAX + 512;
 
 // What a signal handler writes to give the terminal back. It cannot call into curses, so
 // the bytes are prepared beforehand; two buffers, so a handler never sees one half-built.
@@ -228,52 +226,6 @@ void PrepareRestoreBytes(bool mouse, bool cursorStyled, int lines) {
   gRestoreIndex = next;
 }
 
-// Binds a sequence to a key code, unless terminfo already gives it one.
-void BindIfFree(const char* sequence, int cursesKey) {
-  if (::key_defined(sequence) == 0) ::define_key(sequence, cursesKey);
-}
-
-// Binds a sequence to one of this program's own key codes, taking it over from the code
-// ncurses gave an extended terminfo key.
-void BindOwnKey(const std::string& sequence, int cursesKey) {
-  if (sequence.empty()) return;
-  const int existing = ::key_defined(sequence.c_str());
-  if (existing == cursesKey || existing < 0) return;
-  if (existing > 0) ::define_key(sequence.c_str(), 0);
-  if (::key_defined(sequence.c_str()) == 0) ::define_key(sequence.c_str(), cursesKey);
-}
-
-void BindKeys() {
-  BindOwnKey(Capability("kHOM5"), kCursesCtrlHome);
-  BindOwnKey(Capability("kEND5"), kCursesCtrlEnd);
-  for (const KeySequence& sequence : ControlKeySequences()) {
-    BindOwnKey(sequence.sequence, sequence.cursesKey);
-  }
-  for (const KeySequence& sequence : CommonKeySequences()) {
-    BindIfFree(sequence.sequence, sequence.cursesKey);
-  }
-}
-
-// Every key string curses knows for the terminal: terminfo's and those bound above. The
-// mouse's reports are read apart from them.
-std::vector<KeyString> KeyStrings() {
-  std::vector<KeyString> keys;
-  auto collect = [&keys](int cursesKey) {
-    for (int index = 0;; ++index) {
-      char* bytes = ::keybound(cursesKey, index);
-      if (bytes == nullptr) return;
-      keys.push_back({bytes, cursesKey});
-      std::free(bytes);
-    }
-  };
-  for (int cursesKey = KEY_MIN; cursesKey <= kLastTerminfoKey; ++cursesKey) {
-    if (cursesKey != KEY_MOUSE) collect(cursesKey);
-  }
-  collect(kCursesCtrlHome);
-  collect(kCursesCtrlEnd);
-  return keys;
-}
-
 // The terminal is gone (hung up while SIGHUP is ignored): nothing can be shown or read.
 [[noreturn]] void EndWithoutTerminal() {
   RestoreTerminalNow();
@@ -282,9 +234,11 @@ std::vector<KeyString> KeyStrings() {
 
 // The sequences the screen output writes, from the terminal's terminfo entry. colourMode is
 // StyleOf's: 16, 8, or 0 for a terminal without colours.
-TerminalSequences Sequences(int colourMode, int colours,
-                            const std::array<std::uint32_t, 256>& glyphs) {
-  TerminalSequences sequences;
+// They are made on the heap: some 20 KB of strings that the stack would otherwise keep.
+std::unique_ptr<TerminalSequences> Sequences(int colourMode, int colours,
+                                             const std::array<std::uint32_t, 256>& glyphs) {
+  auto made = std::make_unique<TerminalSequences>();
+  TerminalSequences& sequences = *made;
   const std::string cup = Capability("cup");
   sequences.moveTo = [cup](int row, int column) { return Parameterised(cup, row - 1, column - 1); };
   // The movements shorter than an address, made once. A line feed may return the carriage
@@ -365,7 +319,7 @@ TerminalSequences Sequences(int colourMode, int colours,
     sequences.styles[index] = StyleOf(static_cast<Attribute>(byte), colourMode);
   }
   sequences.lastCellScrolls = ::tigetflag("am") > 0 && ::tigetflag("xenl") <= 0;
-  return sequences;
+  return made;
 }
 
 }  // namespace
@@ -462,7 +416,7 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   // The keys are read here, not by curses: input waiting must not cut its updates short.
   ::typeahead(-1);
   if (std::getenv("ESCDELAY") == nullptr) ::set_escdelay(kEscapeDelayMilliseconds);
-  BindKeys();
+  BindProgramKeys();
   if (::tcgetattr(gTerminalFd, &programModes_) == 0) haveProgramModes_ = true;
 
   if (::has_colors() && ::start_color() == OK) {
@@ -475,7 +429,7 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   // The terminals curses reads xterm mouse reports from: those with a mouse key string, and
   // xterm.
   hasMouse_ = !Capability("kmous").empty() || std::strncmp(terminalType, "xterm", 5) == 0;
-  keys_ = KeyDecoder(KeyStrings(), hasMouse_, ::get_escdelay());
+  keys_ = KeyDecoder(CursesKeyStrings(), hasMouse_, ::get_escdelay());
   takeBackBytes_ = Capability("smcup") + Capability("smkx");
   if (hasMouse_) {
     takeBackBytes_ += kMouseOn;
@@ -489,7 +443,7 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
     glyphs_[static_cast<std::size_t>(byte)] = glyph;
   }
 
-  output_ = ScreenOutput(Sequences(colours_ >= 8 ? foregroundColours_ : 0, colours_, glyphs_));
+  output_.use(std::move(*Sequences(colours_ >= 8 ? foregroundColours_ : 0, colours_, glyphs_)));
   ::curs_set(0);
   syncTerminal();
 }

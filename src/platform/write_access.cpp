@@ -11,9 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,26 @@ struct SecurityPolicies {
   }
 };
 
+// The first line of a small file of the kernel's, without its line end; nothing when it
+// cannot be read.
+std::optional<std::string> FirstLine(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[512];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+    if (text.find('\n') != std::string::npos || text.size() > 65536) break;
+  }
+  ::close(fd);
+  if (text.empty()) return std::nullopt;
+  text.erase(std::min(text.find('\n'), text.size()));
+  return text;
+}
+
 // What the modules in force may decide; both when they cannot be told.
 SecurityPolicies PoliciesInForce() {
   SecurityPolicies none{false, false};
@@ -94,19 +115,27 @@ SecurityPolicies PoliciesInForce() {
       return none;
     }
   }
-  std::ifstream list("/sys/kernel/security/lsm");
-  std::string names;
-  if (!std::getline(list, names) || names.empty()) return SecurityPolicies{};
-  std::istringstream each(names);
-  std::string name;
-  while (std::getline(each, name, ',')) none.add(ModuleNamed(name));
+  const std::optional<std::string> names = FirstLine("/sys/kernel/security/lsm");
+  if (!names || names->empty()) return SecurityPolicies{};
+  std::string_view rest = *names;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    none.add(ModuleNamed(rest.substr(0, comma)));
+    // A comma at the end names no module after it.
+    if (comma == std::string_view::npos || comma + 1 == rest.size()) break;
+    rest.remove_prefix(comma + 1);
+  }
   return none;
 }
 
 long ReadNumber(const char* path, long otherwise) {
-  std::ifstream file(path);
-  long value = otherwise;
-  if (!(file >> value)) return otherwise;
+  const std::optional<std::string> text = FirstLine(path);
+  if (!text) return otherwise;
+  const char* start = text->c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(start, &end, 10);
+  if (end == start || errno == ERANGE) return otherwise;
   return value;
 }
 
