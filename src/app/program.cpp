@@ -42,7 +42,7 @@ Screen Run(Screen screen) {
 }  // namespace
 
 ProgramEnd RunProgram(Platform& platform, const std::string& bankFile) {
-  kit::AttachPlatform(platform);
+  kit::ResetKit(platform);
   ResetBankState();
   try {
     Screen next = Screen::ReturnToMainMenu;

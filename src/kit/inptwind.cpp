@@ -11,8 +11,6 @@
 namespace kelvaro::kit {
 namespace {
 
-std::array<InputScreen, kInputScreenCount> gScreens;
-
 // SETINPT faults.
 constexpr int kBadScreenNumber = 1;
 constexpr int kBadScreenWidth = 2;
@@ -128,12 +126,12 @@ std::string RestrictList(const InputScreen& screen, int position) {
 // Screen mode lasts exactly as long as MULTINPT runs, whatever way it ends.
 struct ScreenMode {
   explicit ScreenMode(int exitKeySet) {
-    Editing().screenMode = true;
-    Editing().exitKeySet = exitKeySet;
+    State().editing.screenMode = true;
+    State().editing.exitKeySet = exitKeySet;
   }
   ~ScreenMode() {
-    Editing().screenMode = false;
-    Editing().ownAttribute = -1;
+    State().editing.screenMode = false;
+    State().editing.ownAttribute = -1;
   }
   ScreenMode(const ScreenMode&) = delete;
   ScreenMode& operator=(const ScreenMode&) = delete;
@@ -155,11 +153,7 @@ int NormalisedDateFormat(int dateFormat) {
 const InputScreen& InputScreenOf(int screen) {
   static const InputScreen kUndefined;
   if (screen < 1 || screen > kInputScreenCount) return kUndefined;
-  return gScreens[screen - 1];
-}
-
-void ClearInputScreens() {
-  gScreens.fill(InputScreen{});
+  return State().inputScreens[screen - 1];
 }
 
 void SETINPT(int screen, int width, const std::string& exitText, std::span<const int> definitions,
@@ -247,14 +241,14 @@ void SETINPT(int screen, int width, const std::string& exitText, std::span<const
   }
 
   compiled.activeAttribute = (activeAttribute % 128 + 128) % 128;
-  gScreens[screen - 1] = compiled;
+  State().inputScreens[screen - 1] = compiled;
 }
 
 void MULTINPT(int screen, int& field, std::string& mode, int& only, int& result,
               std::span<std::string> values) {
   result = 0;
   if (screen < 1 || screen > kInputScreenCount) FailMultiInput(kMultiBadScreen);
-  const InputScreen& definition = gScreens[screen - 1];
+  const InputScreen& definition = State().inputScreens[screen - 1];
   const int count = definition.fieldCount;
   if (static_cast<int>(values.size()) < count) FailMultiInput(kMultiArrayDimension);
   if (count == 0) FailMultiInput(kMultiUndefinedScreen);
@@ -263,7 +257,7 @@ void MULTINPT(int screen, int& field, std::string& mode, int& only, int& result,
 
   const FieldTable fields = definition.Fields();
   ScreenMode screenMode(definition.exitKeySet);
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
 
   const int first = only == 0 ? 1 : only;
   const int drawn = only == 0 ? count : 1;
@@ -324,7 +318,7 @@ void MULTINPT(int screen, int& field, std::string& mode, int& only, int& result,
 
 void INPTWIND(const std::string& title, const std::string& type, int& row, int& column, int width,
               int attribute, const std::string& allowed, std::string& value, int& ok, int border) {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   KitState& kit = State();
   ok = 1;
   const std::string typeText = UpperAscii(type);

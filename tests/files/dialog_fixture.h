@@ -157,9 +157,8 @@ inline void MakeCurrent(const BankRecord& bank, const BankRow& row) {
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::AttachPlatform(platform);
+    kit::ResetKit(platform);
     ResetBankState();
-    kit::ClearInputScreens();
     kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
     DrawBackground();
   }
