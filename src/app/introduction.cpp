@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
 #include "kit/scroll.h"
 #include "kit/wind_rez.h"
 

@@ -1,12 +1,14 @@
 // The main menu and the way back to it.
+#include "app/main_menu.h"
+
 #include <array>
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
 #include "bank/bank.h"
 #include "kit/scroll.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/background.h"
 
 namespace kelvaro {
 namespace {

@@ -1,20 +1,20 @@
 // The channel entry screen: a new bank's channels typed one per pass, with a pick list of the
 // bank's channel numbers on F10, and the channel screen layout the editing screens share.
+#include "bank/channel_entry.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
-#include "app/window_text.h"
-#include "app/windows.h"
 #include "bank/bank.h"
-#include "bank/edit_channels.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/scroll.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/window_text.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {

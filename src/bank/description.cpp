@@ -1,16 +1,17 @@
 // The bank description screen: the four header values of a new bank, checked, made the
 // current bank and handed on to the channel entry.
+#include "bank/description.h"
+
 #include <array>
 #include <string>
 
-#include "app/screens.h"
-#include "app/window_text.h"
-#include "app/windows.h"
 #include "bank/bank.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/window_text.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {

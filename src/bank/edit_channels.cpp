@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
-#include "app/windows.h"
+#include "bank/channel_entry.h"
 #include "bank/frequency.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/scroll.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {

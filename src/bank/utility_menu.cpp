@@ -1,13 +1,14 @@
-// The utility menu: the hub of the bank in memory, to which every operation on it returns.
+#include "bank/utility_menu.h"
+
 #include <array>
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
-#include "app/windows.h"
 #include "bank/bank.h"
 #include "kit/scroll.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/background.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {

@@ -2,10 +2,9 @@
 
 #include <array>
 
-#include "app/screens.h"
-#include "app/windows.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "app/screens.h"
-#include "app/window_text.h"
 #include "bank/bank.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/wind_rez.h"
 #include "print/stream.h"
+#include "vocabulary/background.h"
+#include "vocabulary/window_text.h"
 
 namespace kelvaro {
 namespace {
@@ -52,17 +52,7 @@ long AskChannelsPerCard() {
   return channels >= 1 && channels <= 99 ? channels : 0;
 }
 
-Screen PrintCards(int channelsPerCard) {
-  ShowPrintingNotice();
-  SendToPrinter(CardStream(channelsPerCard));
-  CloseWindows({16, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
-  DrawBackground();
-  Flags().printOnly = "NO";
-  return Screen::UtilityMenu;
-}
-
-}  // namespace
-
+// "PRINTING DATA TO PRINTER..." over a blue screen.
 void ShowPrintingNotice() {
   kit::CLOSWIND(16, 1);
   kit::MAKEWIND(15, "", 1, 1, 80, 25, 16, 0);
@@ -73,6 +63,15 @@ void ShowPrintingNotice() {
   kit::PRINTW("PLEASE WAIT", 3, 31);
   // The notice stays up while the spooler takes the job.
   kit::Host().present();
+}
+
+Screen PrintCards(int channelsPerCard) {
+  ShowPrintingNotice();
+  SendToPrinter(CardStream(channelsPerCard));
+  CloseWindows({16, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+  DrawBackground();
+  Flags().printOnly = "NO";
+  return Screen::UtilityMenu;
 }
 
 Screen PrintReport() {
@@ -88,6 +87,8 @@ Screen PrintReport() {
   }
   return Screen::UtilityMenu;
 }
+
+}  // namespace
 
 Screen PrintBank() {
   RecomputeSlotBase();

@@ -1,8 +1,8 @@
-// The on-screen view: the bank as a ruled table, fifteen channels a page.
+#include "print/view.h"
+
 #include <algorithm>
 #include <string>
 
-#include "app/screens.h"
 #include "bank/bank.h"
 #include "bank/frequency.h"
 #include "kit/numbers.h"
@@ -10,6 +10,7 @@
 #include "kit/wind_rez.h"
 #include "print/ruling.h"
 #include "print/stream.h"
+#include "vocabulary/background.h"
 
 namespace kelvaro {
 namespace {

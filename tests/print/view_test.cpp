@@ -1,6 +1,7 @@
+#include "print/view.h"
+
 #include <string>
 
-#include "app/screens.h"
 #include "bank/bank.h"
 #include "print/ruling.h"
 #include "support/kit_fixture.h"
