@@ -9,6 +9,7 @@
 #include "kit/scroll.h"
 #include "kit/wind_rez.h"
 #include "vocabulary/background.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -25,7 +26,9 @@ constexpr std::array<const char*, 5> kMainMenuItems = {
 
 Screen ReturnToMainMenu() {
   kit::Video().clear(1);
-  for (int window = 1; window <= 10; ++window) kit::CLOSWIND(window, 1);
+  for (int window = window::kBackgroundTop; window <= window::kFileList; ++window) {
+    kit::CLOSWIND(window, 1);
+  }
   ClearBankRow(CurrentBank().bankNumber);
   DrawBackground();
   return Screen::MainMenu;
@@ -34,7 +37,7 @@ Screen ReturnToMainMenu() {
 Screen RunMainMenu() {
   std::vector<std::string> items(kMainMenuItems.size() + 1);
   for (std::size_t i = 0; i < kMainMenuItems.size(); ++i) items[i + 1] = kMainMenuItems[i];
-  kit::MAKEWIND(4, "@MAIN MENU", 10, 21, 41, 9, 113, 112);
+  kit::MAKEWIND(window::kMainMenu, "@MAIN MENU", 10, 21, 41, 9, 113, 112);
   std::string type = "S";
   int choice = 1;
   kit::SCRLWIND(items, static_cast<int>(kMainMenuItems.size()), type, choice, 116);
@@ -52,7 +55,7 @@ Screen RunMainMenu() {
       return Screen::Exit;
     default:
       // Esc never leaves the program: the menu is drawn again.
-      kit::CLOSWIND(4, 1);
+      kit::CLOSWIND(window::kMainMenu, 1);
       return Screen::MainMenu;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "kit/screen.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -48,17 +49,17 @@ Screen ShowTitleScreen() {
   ClearScreen(kBlueOnBlack);
   for (int row = 1; row <= 23; ++row) kit::TEXTAT(Repeat(176, 80), row, 1, kBlueOnBlack);
   kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
-  kit::MAKEWIND(19, "", 3, 5, 35, 16, 113, 11);
+  kit::MAKEWIND(window::kTitleCard, "", 3, 5, 35, 16, 113, 11);
   kit::COLRWIND(113);
   kit::PRINTW("K E L V A R O", 2, 11);
   kit::COLRWIND(112);
   kit::PRINTW(Repeat(196, 33), 5, 1);
   kit::COLRWIND(121);
   kit::PRINTW("Version 1.0", 6, 12);
-  kit::MAKEWIND(18, "", 6, 53, 21, 17, 7, 1);
+  kit::MAKEWIND(window::kTitleScanner, "", 6, 53, 21, 17, 7, 1);
   DrawScanner();
   kit::GETANS("Press RETURN to continue", "", 21, 11, 14, 0);
-  kit::CLOSWIND(19, 1);
+  kit::CLOSWIND(window::kTitleCard, 1);
   ClearScreen(kBlueOnBlack);
   return Screen::ReturnToMainMenu;
 }

@@ -24,8 +24,13 @@ constexpr std::array<const char*, 7> kMenuItems = {
 };
 
 Screen LeaveToMainMenu() {
-  for (int window : {11, 10, 7}) kit::CLOSWIND(window, 1);
-  for (int window : {3, 2, 1}) kit::CLOSWIND(window, 0);
+  for (int window : {window::kFileListFrame, window::kFileList, window::kUtilityMenu}) {
+    kit::CLOSWIND(window, 1);
+  }
+  for (int window :
+       {window::kBackgroundBottom, window::kBackgroundMiddle, window::kBackgroundTop}) {
+    kit::CLOSWIND(window, 0);
+  }
   return Screen::ReturnToMainMenu;
 }
 

@@ -134,7 +134,10 @@ void EditPath() {
 
 Screen OpenPickedFile(const std::string& name) {
   ReadBankFile(kit::Host(), CurrentPath() + name);
-  for (int window : {9, 8, 7, 6, 5, 4}) kit::CLOSWIND(window, 1);
+  for (int window : {window::kOpenDialog, window::kSave, window::kUtilityMenu, window::kChannel,
+                     window::kDescription, window::kMainMenu}) {
+    kit::CLOSWIND(window, 1);
+  }
   Open(kBackgroundPlace);
   kit::COLRWIND(kBackgroundPlace.attribute);
   const std::string shade(kBackgroundShadeWidth, static_cast<char>(kShade));

@@ -13,7 +13,8 @@
 
 namespace kelvaro::kit {
 
-constexpr int kWindowCount = 23;  // window numbers 0 to 22
+constexpr int kWindowCount = 23;          // window numbers 0 to 22
+constexpr int kHighestCallerWindow = 20;  // the numbers above are the kit's own
 constexpr int kPromptWindow = 21;
 constexpr int kSavedArea = 1000;  // base attribute of an area registered by SAVEWIND
 

@@ -432,7 +432,8 @@ void CHKWIND(int window) {
   KitState& kit = State();
   if (!kit.settings.initialised) Fail(1, window);
   if (window < 0 || window >= kWindowCount) Fail(2, window);
-  if (kit.context == kContextNormal && (window > 20 || window < std::abs(kit.status - 1))) {
+  if (kit.context == kContextNormal &&
+      (window > kHighestCallerWindow || window < std::abs(kit.status - 1))) {
     Fail(2, window);
   }
 }

@@ -11,6 +11,7 @@
 #include "print/ruling.h"
 #include "print/stream.h"
 #include "vocabulary/background.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -101,7 +102,9 @@ Screen ViewBank() {
     kit::GETANS("Press RETURN to continue.", "", 24, 30, 116, 0);
     BlankChannelRows();
   }
-  for (int window = 16; window >= 1; --window) kit::CLOSWIND(window, 1);
+  for (int window = window::kPrintingNotice; window >= window::kBackgroundTop; --window) {
+    kit::CLOSWIND(window, 1);
+  }
   DrawBackground();
   return Screen::UtilityMenu;
 }
