@@ -2,13 +2,11 @@
 #include "app/main_menu.h"
 
 #include <array>
-#include <string>
-#include <vector>
 
 #include "bank/bank.h"
-#include "kit/scroll.h"
 #include "kit/wind_rez.h"
 #include "vocabulary/background.h"
+#include "vocabulary/menu.h"
 #include "vocabulary/windows.h"
 
 namespace kelvaro {
@@ -35,13 +33,7 @@ Screen ReturnToMainMenu() {
 }
 
 Screen RunMainMenu() {
-  std::vector<std::string> items(kMainMenuItems.size() + 1);
-  for (std::size_t i = 0; i < kMainMenuItems.size(); ++i) items[i + 1] = kMainMenuItems[i];
-  kit::MAKEWIND(window::kMainMenu, "@MAIN MENU", 10, 21, 41, 9, 113, 112);
-  std::string type = "S";
-  int choice = 1;
-  kit::SCRLWIND(items, static_cast<int>(kMainMenuItems.size()), type, choice, 116);
-  switch (choice) {
+  switch (RunMenu(window::kMainMenu, "@MAIN MENU", 10, 21, 41, 9, kMainMenuItems)) {
     case 1:
       return Screen::BankDescription;
     case 2:

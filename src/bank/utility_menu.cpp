@@ -1,13 +1,11 @@
 #include "bank/utility_menu.h"
 
 #include <array>
-#include <string>
-#include <vector>
 
 #include "bank/bank.h"
-#include "kit/scroll.h"
 #include "kit/wind_rez.h"
 #include "vocabulary/background.h"
+#include "vocabulary/menu.h"
 #include "vocabulary/windows.h"
 
 namespace kelvaro {
@@ -47,13 +45,7 @@ Screen RunUtilityMenu() {
   // Every way here closes the menu first; a window left open would refuse to open again.
   kit::CLOSWIND(window::kUtilityMenu, 1);
   DrawBackground();
-  std::vector<std::string> items(kMenuItems.size() + 1);
-  for (std::size_t i = 0; i < kMenuItems.size(); ++i) items[i + 1] = kMenuItems[i];
-  kit::MAKEWIND(window::kUtilityMenu, "@UTILITY MENU", 9, 11, 60, 11, 113, 112);
-  std::string type = "S";
-  int choice = 1;
-  kit::SCRLWIND(items, static_cast<int>(kMenuItems.size()), type, choice, 116);
-  switch (choice) {
+  switch (RunMenu(window::kUtilityMenu, "@UTILITY MENU", 9, 11, 60, 11, kMenuItems)) {
     case 1:
       return Screen::SaveDialog;
     case 2:

@@ -5,6 +5,7 @@
 
 #include "kit/screen.h"
 #include "kit/state.h"
+#include "platform/ascii.h"
 
 namespace kelvaro::kit {
 namespace {
@@ -279,8 +280,8 @@ unsigned char ConvertTyped(unsigned char character, CaseConversion conversion) {
 std::string ConvertLetters(const std::string& text, CaseConversion conversion) {
   std::string converted = text;
   for (char& c : converted) {
-    if (conversion == CaseConversion::Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (conversion == CaseConversion::Lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (conversion == CaseConversion::Upper) c = UpperAscii(c);
+    if (conversion == CaseConversion::Lower) c = LowerAscii(c);
   }
   return converted;
 }

@@ -7,6 +7,7 @@
 #include "kit/state.h"
 #include "kit/wind_rez.h"
 #include "kit/winderr.h"
+#include "platform/ascii.h"
 
 namespace kelvaro::kit {
 namespace {
@@ -88,10 +89,6 @@ std::string Trim(const std::string& text) {
   if (first == std::string::npos) return "";
   const std::size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
-}
-
-std::string UpperAscii(const std::string& text) {
-  return ConvertLetters(text, CaseConversion::Upper);
 }
 
 // A value a field shows and keeps: blanks trimmed, NULs alone mean empty, letters converted
@@ -347,8 +344,10 @@ void INPTWIND(const std::string& title, const std::string& type, int& row, int& 
     int extra = titleLength;
     if (border >= 100) extra = titleLength > width ? titleLength - width : 0;
     const int rows = border == 0 ? 1 : border >= 100 ? 5 : 3;
-    MAKEWIND_AT(kPromptWindow, title, row, column, extra + width + 4, rows,
-                (attribute % kBrightRequest) & 0xFF, border);
+    const WindowPosition used = MAKEWIND(kPromptWindow, title, row, column, extra + width + 4, rows,
+                                         (attribute % kBrightRequest) & 0xFF, border);
+    row = used.row;
+    column = used.column;
 
     if (border == 0) {
       editing.row = row;

@@ -58,13 +58,11 @@ constexpr int kContextNormal = 0;
 constexpr int kContextInputScreen = 3;
 constexpr int kContextGetAnswer = 4;
 
+// The terminal reports a mouse only where it has one; reports are simply absent otherwise.
 struct MouseState {
-  bool present = false;
-  bool resetDone = false;
   KeyCode leftButtonKey = key::kEnter;
   KeyCode rightButtonKey = key::kEscape;
   bool moved = false;  // the last key came from the mouse
-  bool buttonHeld = false;
 };
 
 struct KitState {
