@@ -108,8 +108,13 @@ build-types: deps-test deps-bench
 	  if [ $$type = Release ]; then ./$$dir/tests/kelvaro_tests --gtest_brief=1; fi; \
 	done; done
 
-# What CI runs (.ci/run), there with WERROR=ON.
-ci: test test-sanitize build-types fuzz-short format-check
+# CI, step by step, each timed; .ci/run installs the packages and runs this with WERROR=ON.
+CI_STEPS := test test-sanitize build-types fuzz-short format-check
+ci:
+	@set -e; for step in $(CI_STEPS); do \
+	  start=$$(date +%s); $(MAKE) --no-print-directory $$step; \
+	  echo "ci: make $$step took $$(( $$(date +%s) - start )) s"; \
+	done
 
 FORMAT_FILES = $(shell find src tests bench tools -name '*.cpp' -o -name '*.h' 2>/dev/null)
 format:

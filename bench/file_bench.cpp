@@ -48,7 +48,7 @@ BENCHMARK(BM_BankFileRead);
 void BM_BankFileSave(benchmark::State& state) {
   ScratchDirectory directory;
   ScriptedPlatform platform(directory.path());
-  kit::AttachPlatform(platform);
+  kit::ResetKit(platform);
   ResetBankState();
   FullBank full;
   CurrentBank() = full.bank;
@@ -61,7 +61,7 @@ void BM_BankFileOpen(benchmark::State& state) {
   ScratchDirectory directory;
   WriteFullBankFile(directory.path());
   ScriptedPlatform platform(directory.path());
-  kit::AttachPlatform(platform);
+  kit::ResetKit(platform);
   ResetBankState();
   for (auto _ : state) ReadBankFile(platform, kFullBankFile);
 }
@@ -73,7 +73,7 @@ constexpr int kEntryCounts[] = {1000, 10000, 100000};
 void BM_DirList(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   ScriptedPlatform platform(DirectoryOfEntries(entries));
-  kit::AttachPlatform(platform);
+  kit::ResetKit(platform);
   int count = 0;
   for (auto _ : state) {
     std::string kinds = "AHSRVOL";

@@ -394,7 +394,7 @@ PairedMeasure Save() {
   FillFullBank(*bank, *row);
   auto saveIn = [&](const std::string& directory) {
     ScriptedPlatform platform(directory);
-    kit::AttachPlatform(platform);
+    kit::ResetKit(platform);
     ResetBankState();
     CurrentBank() = *bank;
     CurrentRow() = *row;

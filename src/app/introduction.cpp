@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
 #include "kit/scroll.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -76,13 +76,13 @@ const std::array<std::string_view, kIntroductionLines>& IntroductionText() {
 Screen ShowIntroduction() {
   std::vector<std::string> items(kIntroductionLines + 1);
   for (int i = 0; i < kIntroductionLines; ++i) items[i + 1] = std::string(kText[i]);
-  kit::MAKEWIND(5, "", 9, 10, 61, 11, 14, 11);
+  kit::MAKEWIND(window::kIntroduction, "", 9, 10, 61, 11, 14, 11);
   kit::COLRWIND(7);
   std::string type = "a";
   int choice = 1;
   kit::SCRLWIND(items, kIntroductionLines, type, choice, 0);
-  kit::CLOSWIND(5, 1);
-  kit::CLOSWIND(4, 1);
+  kit::CLOSWIND(window::kIntroduction, 1);
+  kit::CLOSWIND(window::kMainMenu, 1);
   return Screen::MainMenu;
 }
 

@@ -1,12 +1,13 @@
 // The main menu and the way back to it.
-#include <array>
-#include <string>
-#include <vector>
+#include "app/main_menu.h"
 
-#include "app/screens.h"
+#include <array>
+
 #include "bank/bank.h"
-#include "kit/scroll.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/background.h"
+#include "vocabulary/menu.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -23,20 +24,16 @@ constexpr std::array<const char*, 5> kMainMenuItems = {
 
 Screen ReturnToMainMenu() {
   kit::Video().clear(1);
-  for (int window = 1; window <= 10; ++window) kit::CLOSWIND(window, 1);
+  for (int window = window::kBackgroundTop; window <= window::kFileList; ++window) {
+    kit::CLOSWIND(window, 1);
+  }
   ClearBankRow(CurrentBank().bankNumber);
   DrawBackground();
   return Screen::MainMenu;
 }
 
 Screen RunMainMenu() {
-  std::vector<std::string> items(kMainMenuItems.size() + 1);
-  for (std::size_t i = 0; i < kMainMenuItems.size(); ++i) items[i + 1] = kMainMenuItems[i];
-  kit::MAKEWIND(4, "@MAIN MENU", 10, 21, 41, 9, 113, 112);
-  std::string type = "S";
-  int choice = 1;
-  kit::SCRLWIND(items, static_cast<int>(kMainMenuItems.size()), type, choice, 116);
-  switch (choice) {
+  switch (RunMenu(window::kMainMenu, "@MAIN MENU", 10, 21, 41, 9, kMainMenuItems)) {
     case 1:
       return Screen::BankDescription;
     case 2:
@@ -50,7 +47,7 @@ Screen RunMainMenu() {
       return Screen::Exit;
     default:
       // Esc never leaves the program: the menu is drawn again.
-      kit::CLOSWIND(4, 1);
+      kit::CLOSWIND(window::kMainMenu, 1);
       return Screen::MainMenu;
   }
 }

@@ -1,9 +1,21 @@
 #include "app/program.h"
 
-#include "app/screens.h"
+#include "app/introduction.h"
+#include "app/main_menu.h"
+#include "app/shell.h"
 #include "bank/bank.h"
+#include "bank/channel_entry.h"
+#include "bank/description.h"
+#include "bank/edit_channels.h"
+#include "bank/utility_menu.h"
+#include "files/faults.h"
+#include "files/open_dialog.h"
+#include "files/save_dialog.h"
 #include "kit/state.h"
 #include "kit/winderr.h"
+#include "print/print_bank.h"
+#include "print/view.h"
+#include "vocabulary/screens.h"
 
 namespace kelvaro {
 namespace {
@@ -42,7 +54,7 @@ Screen Run(Screen screen) {
 }  // namespace
 
 ProgramEnd RunProgram(Platform& platform, const std::string& bankFile) {
-  kit::AttachPlatform(platform);
+  kit::ResetKit(platform);
   ResetBankState();
   try {
     Screen next = Screen::ReturnToMainMenu;

@@ -1,9 +1,11 @@
-// Start-up's title screen, the background every menu stands on, and the exit.
+// Start-up's title screen and the exit.
+#include "app/shell.h"
+
 #include <string>
 
-#include "app/screens.h"
 #include "kit/screen.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -47,36 +49,19 @@ Screen ShowTitleScreen() {
   ClearScreen(kBlueOnBlack);
   for (int row = 1; row <= 23; ++row) kit::TEXTAT(Repeat(176, 80), row, 1, kBlueOnBlack);
   kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
-  kit::MAKEWIND(19, "", 3, 5, 35, 16, 113, 11);
+  kit::MAKEWIND(window::kTitleCard, "", 3, 5, 35, 16, 113, 11);
   kit::COLRWIND(113);
   kit::PRINTW("K E L V A R O", 2, 11);
   kit::COLRWIND(112);
   kit::PRINTW(Repeat(196, 33), 5, 1);
   kit::COLRWIND(121);
   kit::PRINTW("Version 1.0", 6, 12);
-  kit::MAKEWIND(18, "", 6, 53, 21, 17, 7, 1);
+  kit::MAKEWIND(window::kTitleScanner, "", 6, 53, 21, 17, 7, 1);
   DrawScanner();
   kit::GETANS("Press RETURN to continue", "", 21, 11, 14, 0);
-  kit::CLOSWIND(19, 1);
+  kit::CLOSWIND(window::kTitleCard, 1);
   ClearScreen(kBlueOnBlack);
   return Screen::ReturnToMainMenu;
-}
-
-void DrawBackground() {
-  kit::CLOSWIND(1, 1);
-  kit::CLOSWIND(2, 1);
-  kit::CLOSWIND(3, 1);
-  kit::MAKEWIND(1, "", 1, 1, 80, 6, 4, 1);
-  kit::COLRWIND(4);
-  for (int row = 1; row <= 4; ++row) kit::PRINTW(Repeat(177, 78), row, 1);
-  kit::COLRWIND(14);
-  kit::PRINTW("KELVARO", 2, 35);
-  kit::MAKEWIND(2, "", 7, 1, 80, 16, 30, 1);
-  kit::COLRWIND(30);
-  for (int row = 1; row <= 14; ++row) kit::PRINTW(Repeat(176, 78), row, 1);
-  kit::MAKEWIND(3, "", 23, 1, 80, 3, 14, 1);
-  kit::COLRWIND(1);
-  kit::PRINTW(Repeat(219, 78), 1, 1);
 }
 
 Screen ExitProgram() {

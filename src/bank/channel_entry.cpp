@@ -1,26 +1,26 @@
 // The channel entry screen: a new bank's channels typed one per pass, with a pick list of the
 // bank's channel numbers on F10, and the channel screen layout the editing screens share.
+#include "bank/channel_entry.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
-#include "app/window_text.h"
-#include "app/windows.h"
 #include "bank/bank.h"
-#include "bank/edit_channels.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/scroll.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/messages.h"
+#include "vocabulary/window_text.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
 
 constexpr int kInputScreen = 2;
-constexpr int kMessagePause = 1000;  // milliseconds
 constexpr int kChoicesAttribute = 113;
 
 // Every field is a trigger field, so each move between fields comes back here and the hint
@@ -133,12 +133,7 @@ void ShowContinuePrompt() {
 }
 
 void FlashMissingDataMessage() {
-  kit::COLRWIND(140);
-  kit::Host().beep();
-  kit::PRINTW("YOU MUST ENTER ALL DATA REQUSTED       ", 12, 25);
-  kit::Host().pause(kMessagePause);
-  kit::COLRWIND(12);
-  kit::PRINTW(std::string(43, ' '), 12, 25);
+  FlashMessage("YOU MUST ENTER ALL DATA REQUSTED       ", 12, 25, 43);
   ShowContinuePrompt();
 }
 

@@ -1,22 +1,23 @@
 // The bank description screen: the four header values of a new bank, checked, made the
 // current bank and handed on to the channel entry.
+#include "bank/description.h"
+
 #include <array>
 #include <string>
 
-#include "app/screens.h"
-#include "app/window_text.h"
-#include "app/windows.h"
 #include "bank/bank.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/messages.h"
+#include "vocabulary/window_text.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
 
 constexpr int kInputScreen = 1;
-constexpr int kMessagePause = 1000;  // milliseconds
 
 // Code, row, column, width, attribute, check value per field; 9999 ends the table.
 // clang-format off
@@ -48,12 +49,7 @@ void DrawDescriptionScreen() {
 }
 
 void FlashIncompleteMessage() {
-  kit::COLRWIND(140);
-  kit::Host().beep();
-  kit::PRINTW("YOU MUST ENTER ALL DATA REQUESTED", 9, 15);
-  kit::Host().pause(kMessagePause);
-  kit::COLRWIND(12);
-  kit::PRINTW(std::string(33, ' '), 9, 15);
+  FlashMessage("YOU MUST ENTER ALL DATA REQUESTED", 9, 15, 33);
 }
 
 // A bank number outside the table's rows or a channel count that leaves no channel to list

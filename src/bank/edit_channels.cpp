@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
-#include "app/windows.h"
+#include "bank/channel_entry.h"
 #include "bank/frequency.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/scroll.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -127,7 +127,11 @@ void CloseGap(long slot, long lastSlot) {
 
 Screen Finish() {
   ResetFlags();
-  for (int window : {6, 15, 14, 13, 12, 11, 10, 9, 8, 7}) kit::CLOSWIND(window, 1);
+  for (int window : {window::kChannel, window::kChannelList, window::kChannelListHeading,
+                     window::kChannelListFrame, window::kPrintingOptions, window::kFileListFrame,
+                     window::kFileList, window::kOpenDialog, window::kSave, window::kUtilityMenu}) {
+    kit::CLOSWIND(window, 1);
+  }
   return Screen::UtilityMenu;
 }
 
@@ -194,7 +198,7 @@ std::string ChannelListHeading(float firstChannel) {
 }
 
 Screen EditChannels() {
-  kit::CLOSWIND(7, 1);
+  kit::CLOSWIND(window::kUtilityMenu, 1);
   const BankRecord& bank = CurrentBank();
   const int lastSlot = std::min<int>(bank.channelCount, kHighestChannelCount);
   // A bank without channels has nothing to pick; the scroll menu refuses an empty list.

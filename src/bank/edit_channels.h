@@ -1,12 +1,17 @@
-// The channel list that changing, inserting and deleting channels pick from, and the channel
-// screen those operations share with the channel entry.
+// Changing, inserting and deleting one channel of the bank in memory, picked from a list of
+// all its channels.
 #pragma once
 
 #include <string>
 
 #include "bank/bank.h"
+#include "vocabulary/screens.h"
 
 namespace kelvaro {
+
+// The operation the modify and delete flags name, on the channel picked; the utility menu
+// follows.
+Screen EditChannels();
 
 // A frequency that is not 0 as 9 characters with the point in the sixth place and three
 // decimals: 154.135 gives "  154.135", 0.5 "     .500". Digits beyond the third decimal are
@@ -21,14 +26,5 @@ std::string ChannelListItem(const ChannelRecord& slot, int slotBase);
 
 // The heading above the list; channel numbers from 100 on take one column more.
 std::string ChannelListHeading(float firstChannel);
-
-// The channel screen that channel entry and channel editing share, in the active window 6:
-// the bank line, the field labels and the "Press PAGE DOWN to continue" prompt.
-void DrawChannelScreenLabels();
-void ShowContinuePrompt();
-// The blinking message for missing data, held for a fixed pause, then the prompt again.
-void FlashMissingDataMessage();
-// Blacks out the prompt line once a channel is stored.
-void BlackOutPromptLine();
 
 }  // namespace kelvaro

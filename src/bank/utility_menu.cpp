@@ -1,13 +1,12 @@
-// The utility menu: the hub of the bank in memory, to which every operation on it returns.
-#include <array>
-#include <string>
-#include <vector>
+#include "bank/utility_menu.h"
 
-#include "app/screens.h"
-#include "app/windows.h"
+#include <array>
+
 #include "bank/bank.h"
-#include "kit/scroll.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/background.h"
+#include "vocabulary/menu.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -23,8 +22,13 @@ constexpr std::array<const char*, 7> kMenuItems = {
 };
 
 Screen LeaveToMainMenu() {
-  for (int window : {11, 10, 7}) kit::CLOSWIND(window, 1);
-  for (int window : {3, 2, 1}) kit::CLOSWIND(window, 0);
+  for (int window : {window::kFileListFrame, window::kFileList, window::kUtilityMenu}) {
+    kit::CLOSWIND(window, 1);
+  }
+  for (int window :
+       {window::kBackgroundBottom, window::kBackgroundMiddle, window::kBackgroundTop}) {
+    kit::CLOSWIND(window, 0);
+  }
   return Screen::ReturnToMainMenu;
 }
 
@@ -41,13 +45,7 @@ Screen RunUtilityMenu() {
   // Every way here closes the menu first; a window left open would refuse to open again.
   kit::CLOSWIND(window::kUtilityMenu, 1);
   DrawBackground();
-  std::vector<std::string> items(kMenuItems.size() + 1);
-  for (std::size_t i = 0; i < kMenuItems.size(); ++i) items[i + 1] = kMenuItems[i];
-  kit::MAKEWIND(window::kUtilityMenu, "@UTILITY MENU", 9, 11, 60, 11, 113, 112);
-  std::string type = "S";
-  int choice = 1;
-  kit::SCRLWIND(items, static_cast<int>(kMenuItems.size()), type, choice, 116);
-  switch (choice) {
+  switch (RunMenu(window::kUtilityMenu, "@UTILITY MENU", 9, 11, 60, 11, kMenuItems)) {
     case 1:
       return Screen::SaveDialog;
     case 2:

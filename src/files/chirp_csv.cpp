@@ -8,6 +8,7 @@
 
 #include "files/bankfile.h"
 #include "kit/numbers.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace kelvaro {
@@ -35,15 +36,6 @@ constexpr double kLowestFrequency = -99999999.0;
 
 constexpr long kLowestChannel = std::numeric_limits<std::int16_t>::min();
 constexpr long kHighestChannel = std::numeric_limits<std::int16_t>::max();
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -388,7 +380,7 @@ class Importer {
       anything = reader.ReadRecord([&](long column, std::string_view name) {
         for (std::size_t which = 0; which < kColumnCount; ++which) {
           if (columns_[which] == kAbsent &&
-              EqualsIgnoringCase(Trimmed(name), kColumnNames[which])) {
+              EqualsIgnoringAsciiCase(Trimmed(name), kColumnNames[which])) {
             columns_[which] = column;
           }
         }
@@ -556,8 +548,7 @@ class Importer {
 }  // namespace
 
 std::string ChirpMode(std::string_view mode) {
-  std::string upper(Trimmed(mode));
-  for (char& c : upper) c = Upper(c);
+  const std::string upper = UpperAscii(Trimmed(mode));
   if (upper.empty()) return kAutoMode;
   for (const ModeName& name : kModeNames) {
     if (name.mode == upper) return std::string(name.chirp);
@@ -567,9 +558,9 @@ std::string ChirpMode(std::string_view mode) {
 
 std::string ModeOfChirp(std::string_view chirpMode) {
   const std::string_view mode = Trimmed(chirpMode);
-  if (EqualsIgnoringCase(mode, kAutoMode)) return "";
+  if (EqualsIgnoringAsciiCase(mode, kAutoMode)) return "";
   for (const ModeName& name : kModeNames) {
-    if (name.chirp.size() > kModeWidth && EqualsIgnoringCase(mode, name.chirp)) {
+    if (name.chirp.size() > kModeWidth && EqualsIgnoringAsciiCase(mode, name.chirp)) {
       return std::string(name.mode);
     }
   }

@@ -2,10 +2,9 @@
 
 #include <array>
 
-#include "app/screens.h"
-#include "app/windows.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -27,8 +26,10 @@ constexpr const char* kPressAnyKey = " Press any key..";
 
 // The windows each restart removes, in order: the printing options with the printing notice,
 // the open dialog with its file list, the save dialog.
-constexpr std::array<int, 3> kPrintingWindows = {16, 15, 12};
-constexpr std::array<int, 3> kOpenDialogWindows = {11, 10, 9};
+constexpr std::array<int, 3> kPrintingWindows = {window::kPrintingNotice, window::kPrintingScreen,
+                                                 window::kPrintingOptions};
+constexpr std::array<int, 3> kOpenDialogWindows = {window::kFileListFrame, window::kFileList,
+                                                   window::kOpenDialog};
 
 constexpr int kCentred = 100;
 constexpr int kBlinkingWhiteOnRed = 207;

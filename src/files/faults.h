@@ -1,10 +1,11 @@
 // The one handler of disk and printer faults: the blinking message box and the screen that
-// starts again after it (HandleFault, declared with the screens).
+// starts again after it.
 #pragma once
 
 #include <string>
 
 #include "platform/interface.h"
+#include "vocabulary/screens.h"
 
 namespace kelvaro {
 
@@ -31,5 +32,9 @@ bool IsPrinterFault(FaultNumber number);
 std::string FaultMessage(FaultNumber number);
 // Beeps and shows the fault's message with " Press any key.." in a blinking box until a key.
 void ShowFaultMessage(FaultNumber number);
+
+// Shows a disk or printer fault that reached the dispatch loop and names the screen that
+// restarts after it: the open dialog, the printing options, or the utility menu after a save.
+Screen HandleFault(const Fault& fault);
 
 }  // namespace kelvaro

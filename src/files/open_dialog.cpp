@@ -1,22 +1,21 @@
-// The open dialog: the bank files of a directory in a pick list, the path field, and the
-// picked file read into the current bank.
+#include "files/open_dialog.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
-#include "app/screens.h"
-#include "app/window_text.h"
-#include "app/windows.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
-#include "files/dialogs.h"
 #include "files/faults.h"
 #include "kit/dirwind.h"
 #include "kit/inptwind.h"
 #include "kit/scroll.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/background.h"
+#include "vocabulary/window_text.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -135,7 +134,10 @@ void EditPath() {
 
 Screen OpenPickedFile(const std::string& name) {
   ReadBankFile(kit::Host(), CurrentPath() + name);
-  for (int window : {9, 8, 7, 6, 5, 4}) kit::CLOSWIND(window, 1);
+  for (int window : {window::kOpenDialog, window::kSave, window::kUtilityMenu, window::kChannel,
+                     window::kDescription, window::kMainMenu}) {
+    kit::CLOSWIND(window, 1);
+  }
   Open(kBackgroundPlace);
   kit::COLRWIND(kBackgroundPlace.attribute);
   const std::string shade(kBackgroundShadeWidth, static_cast<char>(kShade));

@@ -1,15 +1,14 @@
-// The save dialog: a name of up to eight characters, the extension fixed by the bank number,
-// and the current bank written to that file in the open dialog's current path.
+#include "files/save_dialog.h"
+
 #include <string>
 
-#include "app/screens.h"
-#include "app/windows.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/faults.h"
 #include "kit/inptwind.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kit/state.h"
+#include "platform/ascii.h"
 
 namespace kelvaro::kit {
 namespace {
@@ -13,10 +14,6 @@ constexpr int kKeptBits = attr::kReadOnly | attr::kHidden | attr::kSystem | attr
                           attr::kDirectory | attr::kArchive;
 // The file system puts a full stop after the eighth character of a volume label.
 constexpr std::size_t kVolumeStopPosition = 8;
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // A bare drive or directory lists all its entries.
 std::string SearchPattern(const std::string& mask) {
@@ -40,7 +37,7 @@ int LetterMask(const std::string& letters) {
   constexpr std::string_view known(kAttributeLetters);
   int mask = 0;
   for (char letter : letters) {
-    std::size_t bit = known.find(Upper(letter));
+    std::size_t bit = known.find(UpperAscii(letter));
     if (bit != std::string_view::npos) mask |= 1 << bit;
   }
   return mask;
@@ -91,7 +88,7 @@ std::string DirectoryTime(int hour, int minute) {
 void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameTable& names,
              DetailTable& details) {
   count = 0;
-  for (char& letter : attributes) letter = Upper(letter);
+  for (char& letter : attributes) letter = UpperAscii(letter);
   const int letterMask = LetterMask(attributes);
   const std::string pattern = SearchPattern(mask);
   auto taken = [letterMask](const DirectoryEntry& entry) {

@@ -5,11 +5,10 @@
 
 #include "kit/screen.h"
 #include "kit/state.h"
+#include "platform/ascii.h"
 
 namespace kelvaro::kit {
 namespace {
-
-EditState gEditing;
 
 constexpr KeyCode kCtrlE = 5;
 constexpr int kBlank = ' ';
@@ -26,7 +25,7 @@ constexpr std::array<LetterPair, 4> kAccentedLetters = {
 // blank and swallow writes, so a field never reaches outside the video memory.
 Cell& FieldCell(int index) {
   static Cell offScreen;
-  const EditState& editing = Editing();
+  const EditState& editing = State().editing;
   const int row = editing.row;
   const int column = editing.column + index;
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
@@ -37,7 +36,7 @@ Cell& FieldCell(int index) {
 }
 
 void PlaceCursor() {
-  const EditState& editing = Editing();
+  const EditState& editing = State().editing;
   VideoMemory& video = Video();
   video.cursorRow = std::clamp(editing.row, 1, kScreenRows);
   video.cursorColumn = std::clamp(editing.column + editing.cursor, 1, kScreenColumns);
@@ -45,7 +44,7 @@ void PlaceCursor() {
 }
 
 void BlankText() {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   for (int i = 0; i < editing.width; ++i) FieldCell(i).character = kBlank;
   editing.textLength = 0;
   editing.cursor = 0;
@@ -53,7 +52,7 @@ void BlankText() {
 
 // Removes the character at the cursor; the rest of the field closes up.
 void DeleteAtCursor() {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   for (int i = editing.cursor; i + 1 < editing.width; ++i) {
     FieldCell(i).character = FieldCell(i + 1).character;
   }
@@ -62,11 +61,11 @@ void DeleteAtCursor() {
 }
 
 bool InExitSet(int bit) {
-  return (Editing().exitKeySet & (1 << bit)) != 0;
+  return (State().editing.exitKeySet & (1 << bit)) != 0;
 }
 
 bool TextHolds(unsigned char character) {
-  const EditState& editing = Editing();
+  const EditState& editing = State().editing;
   for (int i = 0; i < editing.textLength; ++i) {
     if (FieldCell(i).character == character) return true;
   }
@@ -79,7 +78,7 @@ bool Allowed(unsigned char character, const std::string& allowed) {
 
 // A character key; returns true when it ended the edit (auto-advance).
 bool TypeCharacter(unsigned char character, const std::string& allowed) {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   if (editing.fieldClass == FieldClass::Number || editing.fieldClass == FieldClass::Date) {
     if (!Allowed(character, allowed)) return false;
     if (editing.fieldClass == FieldClass::Number) {
@@ -125,7 +124,7 @@ bool TypeCharacter(unsigned char character, const std::string& allowed) {
 
 // One key; returns true when it ends the edit.
 bool HandleKey(KeyCode code, const std::string& allowed) {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   const bool choice = editing.choice;
 
   if (code == ' ' && editing.fresh && !choice) {
@@ -263,10 +262,6 @@ int PositionKey(const FieldRecord& field) {
 
 }  // namespace
 
-EditState& Editing() {
-  return gEditing;
-}
-
 unsigned char ConvertTyped(unsigned char character, CaseConversion conversion) {
   if (conversion == CaseConversion::Lower) {
     if (character >= 'A' && character <= 'Z') return static_cast<unsigned char>(character + 32);
@@ -285,14 +280,14 @@ unsigned char ConvertTyped(unsigned char character, CaseConversion conversion) {
 std::string ConvertLetters(const std::string& text, CaseConversion conversion) {
   std::string converted = text;
   for (char& c : converted) {
-    if (conversion == CaseConversion::Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (conversion == CaseConversion::Lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (conversion == CaseConversion::Upper) c = UpperAscii(c);
+    if (conversion == CaseConversion::Lower) c = LowerAscii(c);
   }
   return converted;
 }
 
 void EDITFLD(const std::string& value, std::string& buffer, const std::string& allowed) {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   editing.exitKey = 0;
   editing.fresh = true;
   if (!editing.screenMode) editing.exitKeySet = 0;
@@ -327,7 +322,7 @@ void EDITFLD(const std::string& value, std::string& buffer, const std::string& a
 }
 
 void FLDTYPE(const std::string& typeText) {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   editing.fieldClass = FieldClass::Text;
   editing.decimals = 0;
   editing.zeroPadding = false;
@@ -426,12 +421,12 @@ void SHOWFLDS(FieldTable fields, std::span<const std::string> values, int first,
     }
     TEXTAT(shown, field.row, field.column, field.attribute);
   }
-  Editing().backward = false;
-  Editing().triggerCandidate = 0;
+  State().editing.backward = false;
+  State().editing.triggerCandidate = 0;
 }
 
 void SELFLD(FieldTable fields, int mode) {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   const int count = static_cast<int>(fields.size());
   if (count == 0) return;
   editing.currentField = std::clamp(editing.currentField, 1, count);
@@ -500,7 +495,7 @@ void SELFLD(FieldTable fields, int mode) {
 }
 
 void NEXTFLD(FieldTable fields) {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   editing.backward = false;
   const int count = static_cast<int>(fields.size());
   if (count == 0) return;
@@ -550,7 +545,7 @@ void NEXTFLD(FieldTable fields) {
 }
 
 void SaveCursor() {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   const VideoMemory& video = Video();
   editing.savedCursorRow = video.cursorRow;
   editing.savedCursorColumn = video.cursorColumn;
@@ -558,7 +553,7 @@ void SaveCursor() {
 }
 
 void RestoreCursor() {
-  const EditState& editing = Editing();
+  const EditState& editing = State().editing;
   VideoMemory& video = Video();
   video.cursorShape = editing.savedCursorShape;
   video.cursorRow = editing.savedCursorRow;

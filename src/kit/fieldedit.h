@@ -70,7 +70,7 @@ constexpr int kTriggerOnChange = 0;
 constexpr int kTriggerAlways = 1;
 constexpr int kTriggerChoiceSpace = 2;
 
-// The one edit state of the kit, shared by the field editor and the input screens.
+// The field editor's part of the kit state (kit/state.h), shared with the input screens.
 struct EditState {
   // The field being edited.
   int row = 1;
@@ -104,8 +104,6 @@ struct EditState {
   int savedCursorColumn = 1;
   CursorShape savedCursorShape = CursorShape::Hidden;
 };
-
-EditState& Editing();
 
 // Edits the field described by the edit state, starting from value, until a key ends it. On
 // return the exit key and the text length are set and the first text-length characters of

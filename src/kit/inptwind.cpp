@@ -7,11 +7,10 @@
 #include "kit/state.h"
 #include "kit/wind_rez.h"
 #include "kit/winderr.h"
+#include "platform/ascii.h"
 
 namespace kelvaro::kit {
 namespace {
-
-std::array<InputScreen, kInputScreenCount> gScreens;
 
 // SETINPT faults.
 constexpr int kBadScreenNumber = 1;
@@ -92,10 +91,6 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string UpperAscii(const std::string& text) {
-  return ConvertLetters(text, CaseConversion::Upper);
-}
-
 // A value a field shows and keeps: blanks trimmed, NULs alone mean empty, letters converted
 // and numbers put in the field's form.
 std::string NormalisedValue(const FieldRecord& field, const std::string& value) {
@@ -128,12 +123,12 @@ std::string RestrictList(const InputScreen& screen, int position) {
 // Screen mode lasts exactly as long as MULTINPT runs, whatever way it ends.
 struct ScreenMode {
   explicit ScreenMode(int exitKeySet) {
-    Editing().screenMode = true;
-    Editing().exitKeySet = exitKeySet;
+    State().editing.screenMode = true;
+    State().editing.exitKeySet = exitKeySet;
   }
   ~ScreenMode() {
-    Editing().screenMode = false;
-    Editing().ownAttribute = -1;
+    State().editing.screenMode = false;
+    State().editing.ownAttribute = -1;
   }
   ScreenMode(const ScreenMode&) = delete;
   ScreenMode& operator=(const ScreenMode&) = delete;
@@ -155,11 +150,7 @@ int NormalisedDateFormat(int dateFormat) {
 const InputScreen& InputScreenOf(int screen) {
   static const InputScreen kUndefined;
   if (screen < 1 || screen > kInputScreenCount) return kUndefined;
-  return gScreens[screen - 1];
-}
-
-void ClearInputScreens() {
-  gScreens.fill(InputScreen{});
+  return State().inputScreens[screen - 1];
 }
 
 void SETINPT(int screen, int width, const std::string& exitText, std::span<const int> definitions,
@@ -247,14 +238,14 @@ void SETINPT(int screen, int width, const std::string& exitText, std::span<const
   }
 
   compiled.activeAttribute = (activeAttribute % 128 + 128) % 128;
-  gScreens[screen - 1] = compiled;
+  State().inputScreens[screen - 1] = compiled;
 }
 
 void MULTINPT(int screen, int& field, std::string& mode, int& only, int& result,
               std::span<std::string> values) {
   result = 0;
   if (screen < 1 || screen > kInputScreenCount) FailMultiInput(kMultiBadScreen);
-  const InputScreen& definition = gScreens[screen - 1];
+  const InputScreen& definition = State().inputScreens[screen - 1];
   const int count = definition.fieldCount;
   if (static_cast<int>(values.size()) < count) FailMultiInput(kMultiArrayDimension);
   if (count == 0) FailMultiInput(kMultiUndefinedScreen);
@@ -263,7 +254,7 @@ void MULTINPT(int screen, int& field, std::string& mode, int& only, int& result,
 
   const FieldTable fields = definition.Fields();
   ScreenMode screenMode(definition.exitKeySet);
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
 
   const int first = only == 0 ? 1 : only;
   const int drawn = only == 0 ? count : 1;
@@ -324,7 +315,7 @@ void MULTINPT(int screen, int& field, std::string& mode, int& only, int& result,
 
 void INPTWIND(const std::string& title, const std::string& type, int& row, int& column, int width,
               int attribute, const std::string& allowed, std::string& value, int& ok, int border) {
-  EditState& editing = Editing();
+  EditState& editing = State().editing;
   KitState& kit = State();
   ok = 1;
   const std::string typeText = UpperAscii(type);
@@ -353,8 +344,10 @@ void INPTWIND(const std::string& title, const std::string& type, int& row, int& 
     int extra = titleLength;
     if (border >= 100) extra = titleLength > width ? titleLength - width : 0;
     const int rows = border == 0 ? 1 : border >= 100 ? 5 : 3;
-    MAKEWIND_AT(kPromptWindow, title, row, column, extra + width + 4, rows,
-                (attribute % kBrightRequest) & 0xFF, border);
+    const WindowPosition used = MAKEWIND(kPromptWindow, title, row, column, extra + width + 4, rows,
+                                         (attribute % kBrightRequest) & 0xFF, border);
+    row = used.row;
+    column = used.column;
 
     if (border == 0) {
       editing.row = row;

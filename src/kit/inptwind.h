@@ -35,8 +35,6 @@ struct InputScreen {
 
 // The definition of a screen number 1 to 10 (a count of 0 when it is not defined).
 const InputScreen& InputScreenOf(int screen);
-// Forgets every screen definition (start-up and tests).
-void ClearInputScreens();
 
 // Defines input screen 1 to 10. definitions holds six values per field, field i at elements
 // 6(i-1) to 6i-1 (code, row, column, width, attribute, 99), ended by a field starting with

@@ -124,11 +124,6 @@ KeyCode GETKEY() {
   KitState& kit = State();
   MouseState& mouse = kit.mouse;
   mouse.moved = false;
-  if (!mouse.resetDone) {
-    // The terminal reports a mouse only where it has one; reports are simply absent otherwise.
-    mouse.resetDone = true;
-    mouse.present = true;
-  }
   int vertical = 0;
   int horizontal = 0;
   for (;;) {
@@ -137,7 +132,7 @@ KeyCode GETKEY() {
       mouse.moved = false;  // a key from the keyboard did not come from the mouse
       return event.key;
     }
-    if (!mouse.present || kit.settings.mouseMode == 0) continue;
+    if (kit.settings.mouseMode == 0) continue;
     mouse.moved = true;
     vertical += event.motionY;
     horizontal += event.motionX;

@@ -8,6 +8,7 @@
 #include "kit/state.h"
 #include "kit/wind_rez.h"
 #include "kit/winderr.h"
+#include "platform/ascii.h"
 
 namespace kelvaro::kit {
 namespace {
@@ -32,10 +33,6 @@ constexpr std::array<char, 3> kBorderVertical = {'\0', static_cast<char>(179),
 constexpr char kMarkerFirst = 25;   // ↓: more below only
 constexpr char kMarkerLast = 24;    // ↑: more above only
 constexpr char kMarkerMiddle = 18;  // ↕
-
-char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 struct MenuItem {
   std::string text;        // as displayed: the marking "@" removed
@@ -113,11 +110,11 @@ class ScrollMenu {
       if (marker == std::string::npos) {
         item.text = text;
         item.hotKeyPosition = 2;
-        item.hotKey = text.empty() ? kNoHotKey : UpperCase(text[0]);
+        item.hotKey = text.empty() ? kNoHotKey : UpperAscii(text[0]);
       } else {
         item.text = text.substr(0, marker) + text.substr(marker + 1);
         item.hotKeyPosition = static_cast<int>(marker) + 1;
-        item.hotKey = UpperCase(text[marker - 1]);
+        item.hotKey = UpperAscii(text[marker - 1]);
       }
       const int limit = marker == std::string::npos ? width_ - 4 : width_ - 3;
       if (static_cast<int>(text.size()) > limit) KitFail(kGroupScroll, kItemTooWide);
@@ -204,7 +201,7 @@ class ScrollMenu {
           break;
         default:
           if (pressed >= 1 && pressed <= 255) {
-            const int match = FindHotKey(UpperCase(static_cast<char>(pressed)));
+            const int match = FindHotKey(UpperAscii(static_cast<char>(pressed)));
             if (match > 0) {
               step = match - current_;
               hotKeyMatched = true;
@@ -330,7 +327,7 @@ void SCRLWIND(const std::vector<std::string>& items, int count, std::string& typ
   if (count < 1) KitFail(kGroupScroll, kNoEntries);
   if (kit.active.width < kMinimumWidth) KitFail(kGroupScroll, kTooNarrow);
   ScrollMenu menu(items, count, hotAttribute);
-  for (char& c : type) c = UpperCase(c);
+  for (char& c : type) c = UpperAscii(c);
   menu.Run(type, choice);
 }
 

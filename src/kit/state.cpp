@@ -6,7 +6,6 @@ namespace kelvaro::kit {
 namespace {
 
 KitState gState;
-Platform* gPlatform = nullptr;
 
 }  // namespace
 
@@ -14,14 +13,14 @@ KitState& State() {
   return gState;
 }
 
-void AttachPlatform(Platform& platform) {
-  gPlatform = &platform;
+void ResetKit(Platform& platform) {
   gState = KitState{};
+  gState.platform = &platform;
 }
 
 Platform& Host() {
-  if (gPlatform == nullptr) throw std::logic_error("the kit has no platform attached");
-  return *gPlatform;
+  if (gState.platform == nullptr) throw std::logic_error("the kit has no platform attached");
+  return *gState.platform;
 }
 
 VideoMemory& Video() {

@@ -1,16 +1,20 @@
-// The kit's one shared state: the window table, the active frame, the settings, the save
-// areas and the platform the kit draws on. All kit routines work on it.
+// The kit's one state: the window table with its save areas, the active frame and the
+// settings, the field editor's edit state, the input screens, and the platform the kit draws
+// on. Every kit routine works on it; ResetKit starts it afresh.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "kit/fieldedit.h"
+#include "kit/inptwind.h"
 #include "platform/interface.h"
 
 namespace kelvaro::kit {
 
-constexpr int kWindowCount = 23;  // window numbers 0 to 22
+constexpr int kWindowCount = 23;          // window numbers 0 to 22
+constexpr int kHighestCallerWindow = 20;  // the numbers above are the kit's own
 constexpr int kPromptWindow = 21;
 constexpr int kSavedArea = 1000;  // base attribute of an area registered by SAVEWIND
 
@@ -54,16 +58,16 @@ constexpr int kContextNormal = 0;
 constexpr int kContextInputScreen = 3;
 constexpr int kContextGetAnswer = 4;
 
+// The terminal reports a mouse only where it has one; reports are simply absent otherwise.
 struct MouseState {
-  bool present = false;
-  bool resetDone = false;
   KeyCode leftButtonKey = key::kEnter;
   KeyCode rightButtonKey = key::kEscape;
   bool moved = false;  // the last key came from the mouse
-  bool buttonHeld = false;
 };
 
 struct KitState {
+  Platform* platform = nullptr;
+  // The window manager.
   std::array<WindowEntry, kWindowCount> table{};
   std::array<std::vector<Cell>, kWindowCount> saveAreas{};
   ActiveFrame active;
@@ -81,11 +85,17 @@ struct KitState {
   // Internal text mode: hot-key position (0 = normal mode) and its attribute.
   int hotKeyPosition = 0;
   int hotKeyAttribute = 0;
+  // The field editor and the input screens.
+  EditState editing;
+  std::array<InputScreen, kInputScreenCount> inputScreens{};
 };
 
 KitState& State();
-// Makes the kit draw on this platform and starts from an empty state (start-up and tests).
-void AttachPlatform(Platform& platform);
+// The one reset: the kit draws on this platform from now on, with no window open, the
+// settings as before the first INITWIND, no field being edited and no input screen defined
+// (start-up and tests).
+void ResetKit(Platform& platform);
+// The platform the kit draws on, and its video memory.
 Platform& Host();
 VideoMemory& Video();
 

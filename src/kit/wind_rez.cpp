@@ -1,11 +1,11 @@
 #include "kit/wind_rez.h"
 
 #include <array>
-#include <cctype>
 #include <cstdlib>
 
 #include "kit/screen.h"
 #include "kit/winderr.h"
+#include "platform/ascii.h"
 
 namespace kelvaro::kit {
 namespace {
@@ -170,8 +170,10 @@ void DrawDivider(int row, int lineType) {
   TEXTW(line, r, 0);
 }
 
-void Open(int window, const std::string& title, int& row, int& column, int width, int rows,
-          int attribute, int borderCode) {
+}  // namespace
+
+WindowPosition MAKEWIND(int window, const std::string& title, int row, int column, int width,
+                        int rows, int attribute, int borderCode) {
   KitState& kit = State();
   kit.status = 1;
   kit.currentAttribute = attribute;
@@ -225,16 +227,13 @@ void Open(int window, const std::string& title, int& row, int& column, int width
         titleColumn = 2;
       }
     }
-    row = top;
-    column = left;
   }
   if (text.size() > limit) text.resize(limit);
   if (!text.empty()) PRINTW_INTERNAL(text, titleRow, titleColumn);
   kit.currentStyle = 0;
   kit.currentShadow = 0;
+  return WindowPosition{top, left};
 }
-
-}  // namespace
 
 bool ValidBorderCode(int borderCode) {
   if (borderCode < 0) return false;
@@ -262,16 +261,6 @@ void INITWIND(int snowFree, int soundMode, int shadowAttribute, int hotKeyContra
   kit.settings.decimalCharacter = decimalPoint != 0 ? '.' : ',';
   kit.settings.positionMarker = positionMarker;
   kit.settings.dateFormat = dateFormat >= 1 && dateFormat <= 5 ? dateFormat : 1;
-}
-
-void MAKEWIND(int window, const std::string& title, int row, int column, int width, int rows,
-              int attribute, int borderCode) {
-  Open(window, title, row, column, width, rows, attribute, borderCode);
-}
-
-void MAKEWIND_AT(int window, const std::string& title, int& row, int& column, int width, int rows,
-                 int attribute, int borderCode) {
-  Open(window, title, row, column, width, rows, attribute, borderCode);
 }
 
 void SAVEWIND(int window, int row, int column, int width, int rows) {
@@ -367,8 +356,6 @@ void FREEWIND(int window) {
     if (previous >= 0 && previous != window && kit.table[previous].top != 0 &&
         kit.table[previous].baseAttribute != kSavedArea) {
       ACTVWIND(previous);
-    } else if (previous == 0) {
-      // Window 0 has no table entry to restore; it stays as it was.
     }
   }
   if (kit.active.window == window) kit.active.window = -1;
@@ -383,10 +370,12 @@ void GETANS(const std::string& prompt, const std::string& validKeys, std::string
   const int width = borderCode == 0 ? length : length + 4;
   const int rows = borderCode == 0 ? 1 : 3;
   kit.context = kContextGetAnswer;
-  MAKEWIND_AT(kPromptWindow, prompt, row, column, width, rows, attribute % 255, borderCode);
+  const WindowPosition used =
+      MAKEWIND(kPromptWindow, prompt, row, column, width, rows, attribute % 255, borderCode);
+  row = used.row;
+  column = used.column;
   WINDBEEP();
-  std::string valid;
-  for (char c : validKeys) valid += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string valid = UpperAscii(validKeys);
   for (;;) {
     const KeyCode keyCode = GETKEY();
     if (keyCode == key::kEscape) {
@@ -399,7 +388,7 @@ void GETANS(const std::string& prompt, const std::string& validKeys, std::string
     }
     const int low = keyCode & 0xFF;
     if (low == 0) continue;
-    const char upper = static_cast<char>(std::toupper(low));
+    const char upper = UpperAscii(static_cast<char>(low));
     if (valid.find(upper) != std::string::npos) {
       answer = std::string(1, upper);
       break;
@@ -432,7 +421,8 @@ void CHKWIND(int window) {
   KitState& kit = State();
   if (!kit.settings.initialised) Fail(1, window);
   if (window < 0 || window >= kWindowCount) Fail(2, window);
-  if (kit.context == kContextNormal && (window > 20 || window < std::abs(kit.status - 1))) {
+  if (kit.context == kContextNormal &&
+      (window > kHighestCallerWindow || window < std::abs(kit.status - 1))) {
     Fail(2, window);
   }
 }

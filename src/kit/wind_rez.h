@@ -10,12 +10,14 @@ namespace kelvaro::kit {
 
 void INITWIND(int snowFree, int soundMode, int shadowAttribute, int hotKeyContrast,
               int decimalPoint, int positionMarker, int dateFormat);
-void MAKEWIND(int window, const std::string& title, int row, int column, int width, int rows,
-              int attribute, int borderCode);
-// MAKEWIND for the prompt windows (caller context 3 or 4): row and column are written back
-// with the position actually used.
-void MAKEWIND_AT(int window, const std::string& title, int& row, int& column, int width, int rows,
-                 int attribute, int borderCode);
+// The top and left a window was opened at: the row and column given, or the centred ones for
+// 100. The prompt windows (caller context 3 or 4) hand them back to their callers.
+struct WindowPosition {
+  int row;
+  int column;
+};
+WindowPosition MAKEWIND(int window, const std::string& title, int row, int column, int width,
+                        int rows, int attribute, int borderCode);
 void SAVEWIND(int window, int row, int column, int width, int rows);
 void ACTVWIND(int window);
 void COLRWIND(int attribute);

@@ -70,9 +70,27 @@ std::string NumberText(int number) {
   return number < 0 ? std::to_string(number) : " " + std::to_string(number);
 }
 
+constexpr int kPrintRangeFault = 11;
+
 constexpr Attribute kFaultAttribute = 240;  // blinking black on light grey
 constexpr unsigned char kVertical = 179;
 constexpr unsigned char kHorizontal = 196;
+
+// The number of a fault of a group with a sub-code: the sub-code itself for the window faults,
+// one number for every range fault of PRINTW and LINEW, the group plus the sub-code otherwise.
+int NumberOf(int group, int subCode) {
+  switch (group) {
+    case kGroupPrintRange:
+      return kPrintRangeFault;
+    case kGroupScroll:
+    case kGroupInputWindow:
+    case kGroupMultiInput:
+    case kGroupSetInput:
+      return group + subCode;
+    default:  // no active window, and the window faults
+      return subCode;
+  }
+}
 
 }  // namespace
 
@@ -83,31 +101,26 @@ const std::string& KitMessage(int number) {
 }
 
 std::string FaultText(int group, int subCode, int window) {
+  const int number = NumberOf(group, subCode);
   std::string prefix;
-  int number = subCode;
   switch (group) {
     case kGroupNoActiveWindow:
       prefix = "NO ACTIVE WINDOW";
       break;
     case kGroupPrintRange:
       prefix = "PRINTW OR LINEW: BAD STRING LENGTH OR LOCATION";
-      number = 11;
       break;
     case kGroupScroll:
       prefix = "SCRLWIND:";
-      number = 20 + subCode;
       break;
     case kGroupInputWindow:
       prefix = "INPTWIND:";
-      number = 40 + subCode;
       break;
     case kGroupMultiInput:
       prefix = "MULTINPT:";
-      number = 50 + subCode;
       break;
     case kGroupSetInput:
       prefix = "SETINPT:";
-      number = 60 + subCode;
       break;
     default: {
       const int context = State().context;
@@ -138,9 +151,7 @@ void WINDERR(int group, int window) {
   TEXTAT(line, 13, column, kFaultAttribute);
   TEXTAT(rule, 14, column, kFaultAttribute);
   Video().cursorShape = CursorShape::Hidden;
-  const int number = group == kGroupPrintRange                                ? 11
-                     : group == kGroupWindow || group == kGroupNoActiveWindow ? kit.subCode
-                                                                              : group + kit.subCode;
+  const int number = NumberOf(group, kit.subCode);
   kit.subCode = 0;
   try {
     GETKEY();

@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/write_access.h"
 
 namespace kelvaro {
@@ -66,21 +67,6 @@ constexpr mode_t kNewFileMode = 0666;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = Upper(c);
-  return result;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 std::vector<std::string> SplitComponents(std::string_view path) {
@@ -174,10 +160,6 @@ bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Asking for each name that differs from a typed one only in case beats reading a large
 // directory, up to this many letters (256 names).
 constexpr std::size_t kMostProbedLetters = 8;
@@ -206,7 +188,7 @@ std::optional<std::string> MatchByAsking(int directoryFd, const std::string& typ
     for (std::size_t i = 0; i < letters.size(); ++i) {
       const bool lower = ((variant >> (letters.size() - 1 - i)) & 1) != 0;
       const char letter = typed[letters[i]];
-      name[letters[i]] = lower ? Lower(letter) : Upper(letter);
+      name[letters[i]] = lower ? LowerAscii(letter) : UpperAscii(letter);
     }
     struct stat status;
     if (fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return name;
@@ -235,7 +217,7 @@ std::string MatchComponent(const std::string& directory, const std::string& type
   bool found = false;
   while (const dirent* entry = readdir(stream.get())) {
     std::string_view name(entry->d_name);
-    if (EqualsIgnoringCase(name, typed) && (!found || name < best)) {
+    if (EqualsIgnoringAsciiCase(name, typed) && (!found || name < best)) {
       best = name;
       found = true;
     }
@@ -259,7 +241,7 @@ DosFields FieldsOf(std::string_view text, bool wildcards) {
         while (position < text.size() && text[position] != '.') ++position;
         break;
       }
-      if (used < fieldLength) fields[fieldStart + used++] = Upper(c);
+      if (used < fieldLength) fields[fieldStart + used++] = UpperAscii(c);
     }
   };
   fill(0, kDosNameLength);
@@ -321,7 +303,7 @@ void SetModificationTime(DirectoryEntry& entry, const std::tm* converted) {
 // The listing's order: by name without regard to case, names that differ only in case in
 // byte order.
 bool ListedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
-  auto upperLess = [](char x, char y) { return Upper(x) < Upper(y); };
+  auto upperLess = [](char x, char y) { return UpperAscii(x) < UpperAscii(y); };
   if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
                                    upperLess)) {
     return true;
@@ -355,7 +337,7 @@ void SortByName(std::vector<DirectoryEntry>& entries) {
     Key& key = keys[i];
     for (std::size_t at = 0; at < kKeyLength; ++at) {
       const std::uint64_t folded =
-          at < name.size() ? (static_cast<unsigned char>(Upper(name[at])) ^ kCharOrder) : 0;
+          at < name.size() ? (static_cast<unsigned char>(UpperAscii(name[at])) ^ kCharOrder) : 0;
       std::uint64_t& word = at < 8 ? key.high : key.low;
       word = (word << 8) | folded;
     }
@@ -636,7 +618,7 @@ std::string Drives::currentPath() const {
     below = SplitComponents(workingDirectory_);
   }
   std::string path{drive, ':', '\\'};
-  for (const std::string& component : below) path += UpperCase(component) + "\\";
+  for (const std::string& component : below) path += UpperAscii(component) + "\\";
   return path;
 }
 
@@ -652,7 +634,7 @@ std::string Drives::hostPath(const std::string& dosPath) const {
   std::size_t position = 0;
   char drive = currentDrive;
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    drive = Upper(dosPath[0]);
+    drive = UpperAscii(dosPath[0]);
     if (drive != kHomeDrive && drive != kRootDrive) {
       throw Fault(kDriveNotAvailable, "no such drive");
     }

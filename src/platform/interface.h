@@ -127,12 +127,9 @@ class Platform {
   virtual void present() = 0;
   // Waits for the next key or mouse report; presents the screen first.
   virtual InputEvent nextInput() = 0;
-  // True when a key or mouse report is waiting.
-  virtual bool inputWaiting() = 0;
   virtual void beep() = 0;
   // Fixed pauses; keys typed meanwhile are kept.
   virtual void pause(int milliseconds) = 0;
-  virtual std::int64_t nowMilliseconds() = 0;
   virtual int screenWidth() const { return kScreenColumns; }
 
   // Drives and files, in DOS terms. All of these throw Fault.

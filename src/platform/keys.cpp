@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace kelvaro {
@@ -187,7 +188,7 @@ std::optional<KeyCode> PcKeyFromCharacter(char32_t character) {
 std::optional<KeyCode> AltFormOf(KeyCode key) {
   if (key > 0 && key < 0x80) {
     char character = static_cast<char>(key);
-    if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
+    character = LowerAscii(character);
     if (const std::size_t at = kShifted.find(character); at != std::string_view::npos) {
       character = kUnshifted[at];
     }

@@ -30,10 +30,10 @@ class ScriptedPlatform : public Platform {
 
   void present() override;
   InputEvent nextInput() override;
-  bool inputWaiting() override { return !script_.empty(); }
   void beep() override { ++beeps; }
+  // Pauses run on a virtual clock, which tests read.
   void pause(int milliseconds) override { clock_ += milliseconds; }
-  std::int64_t nowMilliseconds() override { return clock_; }
+  std::int64_t nowMilliseconds() const { return clock_; }
 
   std::string currentPath() override { return drives_.currentPath(); }
   std::vector<DirectoryEntry> listDirectory(const std::string& pattern) override;

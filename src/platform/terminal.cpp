@@ -613,15 +613,6 @@ InputEvent TerminalPlatform::nextInput() {
   return event;
 }
 
-bool TerminalPlatform::inputWaiting() {
-  takeDecoded();
-  if (pending_.empty()) {
-    waitForTerminal(nowMilliseconds());
-    takeDecoded();
-  }
-  return !pending_.empty();
-}
-
 void TerminalPlatform::beep() {
   ::beep();
 }

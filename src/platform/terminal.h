@@ -50,10 +50,8 @@ class TerminalPlatform : public Platform {
 
   void present() override;
   InputEvent nextInput() override;
-  bool inputWaiting() override;
   void beep() override;
   void pause(int milliseconds) override;
-  std::int64_t nowMilliseconds() override;
 
   std::string currentPath() override { return drives_.currentPath(); }
   std::vector<DirectoryEntry> listDirectory(const std::string& pattern) override {
@@ -79,6 +77,8 @@ class TerminalPlatform : public Platform {
   // Takes the terminal's size and draws the whole screen anew.
   void handleResize();
   void showSizeNotice();
+  // The steady clock that times the pauses and tells a lone Esc from an escape sequence.
+  static std::int64_t nowMilliseconds();
 
   Drives drives_;
   void* screen_ = nullptr;  // the curses SCREEN

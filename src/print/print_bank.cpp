@@ -1,15 +1,17 @@
 // The printing options, the notice shown while printing, and the ends of a printing run.
 #include "print/print_bank.h"
 
+#include <array>
 #include <string>
 
-#include "app/screens.h"
-#include "app/window_text.h"
 #include "bank/bank.h"
 #include "kit/inptwind.h"
 #include "kit/numbers.h"
 #include "kit/wind_rez.h"
 #include "print/stream.h"
+#include "vocabulary/background.h"
+#include "vocabulary/window_text.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -17,13 +19,42 @@ namespace {
 // The description field of the options window ends at the window's right border.
 constexpr std::size_t kDescriptionRoom = 33;
 
-void CloseWindows(std::initializer_list<int> windows) {
+// What a printing run closes once the printer has the job. The notice goes too: left
+// registered, it would stop the next screen that opens its number (the bank description's
+// limit box) with a kit fault.
+constexpr std::array kWindowsAfterARun = {
+    window::kPrintingNotice,
+    window::kPrintingScreen,
+    window::kPrintingOptions,
+    window::kFileListFrame,
+    window::kFileList,
+    window::kOpenDialog,
+    window::kSave,
+    window::kUtilityMenu,
+    window::kChannel,
+    window::kDescription,
+    window::kMainMenu,
+    window::kBackgroundBottom,
+    window::kBackgroundMiddle,
+    window::kBackgroundTop,
+};
+// What Esc in the printing options closes on the way back to the utility menu.
+constexpr std::array kWindowsBeforeTheUtilityMenu = {
+    window::kChannel,          window::kChannelListHeading,
+    window::kChannelListFrame, window::kPrintingOptions,
+    window::kFileListFrame,    window::kFileList,
+    window::kOpenDialog,       window::kSave,
+    window::kUtilityMenu,
+};
+
+template <std::size_t count>
+void CloseWindows(const std::array<int, count>& windows) {
   for (int window : windows) kit::CLOSWIND(window, 1);
 }
 
 void ShowOptions(const BankRecord& bank) {
-  kit::CLOSWIND(7, 1);
-  kit::MAKEWIND(12, "", 9, 10, 62, 11, 3, 11);
+  kit::CLOSWIND(window::kUtilityMenu, 1);
+  kit::MAKEWIND(window::kPrintingOptions, "", 9, 10, 62, 11, 3, 11);
   const std::string number = IntegerText(bank.bankNumber);
   const std::string description = bank.description.substr(0, kDescriptionRoom);
   const WindowText texts[] = {
@@ -52,21 +83,11 @@ long AskChannelsPerCard() {
   return channels >= 1 && channels <= 99 ? channels : 0;
 }
 
-Screen PrintCards(int channelsPerCard) {
-  ShowPrintingNotice();
-  SendToPrinter(CardStream(channelsPerCard));
-  CloseWindows({16, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
-  DrawBackground();
-  Flags().printOnly = "NO";
-  return Screen::UtilityMenu;
-}
-
-}  // namespace
-
+// "PRINTING DATA TO PRINTER..." over a blue screen.
 void ShowPrintingNotice() {
-  kit::CLOSWIND(16, 1);
-  kit::MAKEWIND(15, "", 1, 1, 80, 25, 16, 0);
-  kit::MAKEWIND(16, "", 100, 100, 50, 7, 113, 11);
+  kit::CLOSWIND(window::kPrintingNotice, 1);
+  kit::MAKEWIND(window::kPrintingScreen, "", 1, 1, 80, 25, 16, 0);
+  kit::MAKEWIND(window::kPrintingNotice, "", 100, 100, 50, 7, 113, 11);
   kit::COLRWIND(116);
   kit::PRINTW("PRINTING DATA TO PRINTER...", 3, 4);
   kit::COLRWIND(254);
@@ -75,12 +96,19 @@ void ShowPrintingNotice() {
   kit::Host().present();
 }
 
+Screen PrintCards(int channelsPerCard) {
+  ShowPrintingNotice();
+  SendToPrinter(CardStream(channelsPerCard));
+  CloseWindows(kWindowsAfterARun);
+  DrawBackground();
+  Flags().printOnly = "NO";
+  return Screen::UtilityMenu;
+}
+
 Screen PrintReport() {
   ShowPrintingNotice();
   SendToPrinter(ReportStream());
-  // The notice's window 16 goes too: left registered, it would stop the next screen that
-  // opens window 16 (the bank description's limit box) with a kit fault.
-  CloseWindows({16, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+  CloseWindows(kWindowsAfterARun);
   DrawBackground();
   if (Flags().printOnly == "YES") {
     Flags().printOnly = "NO";
@@ -88,6 +116,8 @@ Screen PrintReport() {
   }
   return Screen::UtilityMenu;
 }
+
+}  // namespace
 
 Screen PrintBank() {
   RecomputeSlotBase();
@@ -98,17 +128,19 @@ Screen PrintBank() {
         kit::GETANS("Do you wish to print CARDS or REPORTS? (C or R)", "CR", 15, 16, 12, 1);
     if (answer == "\x1b") {
       if (Flags().printOnly == "YES") {
-        for (int window = 18; window >= 1; --window) kit::CLOSWIND(window, 1);
+        for (int window = window::kTitleScanner; window >= window::kBackgroundTop; --window) {
+          kit::CLOSWIND(window, 1);
+        }
         Flags().printOnly = "NO";
         return Screen::ReturnToMainMenu;
       }
-      CloseWindows({6, 14, 13, 12, 11, 10, 9, 8, 7});
+      CloseWindows(kWindowsBeforeTheUtilityMenu);
       return Screen::UtilityMenu;
     }
     if (answer == "R") return PrintReport();
     const long channelsPerCard = AskChannelsPerCard();
     if (channelsPerCard > 0) return PrintCards(static_cast<int>(channelsPerCard));
-    kit::CLOSWIND(12, 1);
+    kit::CLOSWIND(window::kPrintingOptions, 1);
   }
 }
 

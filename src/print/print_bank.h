@@ -1,13 +1,12 @@
-// Printing runs: the options dialog (PrintBank, in screens.h), the notice, the report.
+// Printing the bank in memory: the printing options, then a card run or the report, with a
+// notice on the screen while the printer takes it.
 #pragma once
 
-#include "app/screens.h"
+#include "vocabulary/screens.h"
 
 namespace kelvaro {
 
-// Puts up "PRINTING DATA TO PRINTER..." over a blue screen.
-void ShowPrintingNotice();
-// Prints the report and names the screen that follows.
-Screen PrintReport();
+// A printer fault is thrown as Fault 24 or 25; the handler starts the printing options again.
+Screen PrintBank();
 
 }  // namespace kelvaro

@@ -1,8 +1,8 @@
-// The on-screen view: the bank as a ruled table, fifteen channels a page.
+#include "print/view.h"
+
 #include <algorithm>
 #include <string>
 
-#include "app/screens.h"
 #include "bank/bank.h"
 #include "bank/frequency.h"
 #include "kit/numbers.h"
@@ -10,6 +10,8 @@
 #include "kit/wind_rez.h"
 #include "print/ruling.h"
 #include "print/stream.h"
+#include "vocabulary/background.h"
+#include "vocabulary/windows.h"
 
 namespace kelvaro {
 namespace {
@@ -100,7 +102,9 @@ Screen ViewBank() {
     kit::GETANS("Press RETURN to continue.", "", 24, 30, 116, 0);
     BlankChannelRows();
   }
-  for (int window = 16; window >= 1; --window) kit::CLOSWIND(window, 1);
+  for (int window = window::kPrintingNotice; window >= window::kBackgroundTop; --window) {
+    kit::CLOSWIND(window, 1);
+  }
   DrawBackground();
   return Screen::UtilityMenu;
 }

@@ -24,9 +24,22 @@ struct ParseCase {
   Action action;
   std::string problem;  // for Action::Wrong
 };
+// A byte that is not printable ASCII is written as \x and two hex digits, so the test listing
+// stays text.
 void PrintTo(const ParseCase& test, std::ostream* out) {
   *out << "kelvaro";
-  for (const std::string& argument : test.arguments) *out << " " << argument;
+  for (const std::string& argument : test.arguments) {
+    *out << " ";
+    for (const char c : argument) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x20 && byte < 0x7F) {
+        *out << c;
+      } else {
+        constexpr char kHex[] = "0123456789ABCDEF";
+        *out << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+      }
+    }
+  }
 }
 
 class CommandLineParse : public ::testing::TestWithParam<ParseCase> {};

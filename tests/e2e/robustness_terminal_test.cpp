@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -69,6 +70,9 @@ struct ScreenCase {
   const char* name;
   bool (*reach)(TerminalSession&);
 };
+void PrintTo(const ScreenCase& screen, std::ostream* out) {
+  *out << screen.name;
+}
 
 constexpr ScreenCase kScreens[] = {
     {"TitleScreen",
@@ -124,6 +128,9 @@ struct SignalCase {
   int number;
   const char* name;
 };
+void PrintTo(const SignalCase& signal, std::ostream* out) {
+  *out << "SIG" << signal.name;
+}
 
 constexpr SignalCase kSignals[] = {{SIGHUP, "HUP"}, {SIGTERM, "TERM"}, {SIGINT, "INT"}};
 

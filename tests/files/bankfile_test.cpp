@@ -371,10 +371,8 @@ class MemoryFiles : public Platform {
  public:
   void present() override {}
   InputEvent nextInput() override { return InputEvent::Key(key::kEscape); }
-  bool inputWaiting() override { return false; }
   void beep() override {}
   void pause(int) override {}
-  std::int64_t nowMilliseconds() override { return 0; }
   std::string currentPath() override { return "C:\\"; }
   std::vector<DirectoryEntry> listDirectory(const std::string&) override { return {}; }
   std::string readFile(const std::string& dosPath) override {

@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/screens.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
+#include "files/faults.h"
+#include "files/open_dialog.h"
+#include "files/save_dialog.h"
 #include "kit/inptwind.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
 #include "platform/cp437.h"
 #include "platform/scripted.h"
 #include "support/temp_dir.h"
+#include "vocabulary/background.h"
+#include "vocabulary/screens.h"
 
 namespace kelvaro::testing {
 
@@ -157,9 +161,8 @@ inline void MakeCurrent(const BankRecord& bank, const BankRow& row) {
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::AttachPlatform(platform);
+    kit::ResetKit(platform);
     ResetBankState();
-    kit::ClearInputScreens();
     kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
     DrawBackground();
   }

@@ -1,3 +1,5 @@
+#include "files/open_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "app/program.h"
 #include "files/dialog_fixture.h"
-#include "files/dialogs.h"
 
 namespace kelvaro {
 namespace {

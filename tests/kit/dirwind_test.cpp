@@ -57,7 +57,7 @@ const std::vector<DirectoryEntry> kMixedKinds = {
 
 class DirectoryReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { kit::AttachPlatform(platform); }
+  void SetUp() override { kit::ResetKit(platform); }
 
   // Runs DIRLIST and gives the names it found, in order.
   std::vector<std::string> List(const std::string& mask, std::string letters) {
@@ -227,7 +227,7 @@ class DirectoryReaderOnDiskTest : public ::testing::Test {
     root = name;
     std::filesystem::create_directories(root + "/Banks/Sub");
     platform = std::make_unique<ScriptedPlatform>(root, root + "/Banks");
-    kit::AttachPlatform(*platform);
+    kit::ResetKit(*platform);
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
@@ -309,17 +309,17 @@ TEST_F(DirectoryReaderOnDiskTest, PathOfTheRootIsTheDriveAlone) {
   const Case cases[] = {{root, "C:\\"}, {root + "/Banks/Sub", "C:\\BANKS\\SUB\\"}};
   for (const Case& c : cases) {
     ScriptedPlatform here(root, c.working);
-    kit::AttachPlatform(here);
+    kit::ResetKit(here);
     std::string path = "stale";
     kit::GETPATH(path);
     EXPECT_EQ(path, c.expected);
   }
   ScriptedPlatform elsewhere(root + "/Banks/Sub", outside);
-  kit::AttachPlatform(elsewhere);
+  kit::ResetKit(elsewhere);
   std::string path;
   kit::GETPATH(path);
   EXPECT_EQ(path, onRoot + "\\");
-  kit::AttachPlatform(*platform);
+  kit::ResetKit(*platform);
 }
 
 }  // namespace

@@ -45,13 +45,12 @@ struct Edited {
 class FieldEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AttachPlatform(platform);
+    ResetKit(platform);
     INITWIND(1, 0, 0, 1, 1, 1, 1);
-    Editing() = EditState{};
   }
 
   Edited Edit(const Field& field, const std::vector<Key>& keys) {
-    EditState& editing = Editing();
+    EditState& editing = State().editing;
     editing = EditState{};
     editing.row = kRow;
     editing.column = kColumn;
@@ -258,14 +257,14 @@ TEST_F(FieldEditTest, AutoAdvanceEndsTheFieldWhenItIsFilled) {
                              {"1234"});
   EXPECT_EQ(filled.text, "1234");
   EXPECT_EQ(filled.exitKey, 13);
-  EXPECT_EQ(Editing().autoAdvance, kAutoAdvanceFired);
+  EXPECT_EQ(State().editing.autoAdvance, kAutoAdvanceFired);
 
   // Not armed, or outside a screen: a full field just refuses further characters.
   const Edited unarmed =
       Edit({.type = "0", .width = 4, .start = "", .screenMode = true, .exitText = "D"},
            {"12345", key::kEnter});
   EXPECT_EQ(unarmed.text, "1234");
-  EXPECT_EQ(Editing().autoAdvance, kAutoAdvanceOff);
+  EXPECT_EQ(State().editing.autoAdvance, kAutoAdvanceOff);
   const Edited alone =
       Edit({.type = "0", .width = 4, .start = "", .autoAdvance = true}, {"12345", key::kEnter});
   EXPECT_EQ(alone.text, "1234");
@@ -293,10 +292,10 @@ TEST_F(FieldEditTest, ChoiceFieldTakesNoTyping) {
     EXPECT_EQ(edited.text, c.text);
     EXPECT_EQ(edited.cells, "YES       ");
     EXPECT_EQ(edited.exitKey, c.exitKey);
-    EXPECT_FALSE(Editing().choice);  // cleared at the end of every edit
+    EXPECT_FALSE(State().editing.choice);  // cleared at the end of every edit
   }
   Edit(choice, {kSpace});
-  EXPECT_EQ(Editing().triggerMode, kTriggerChoiceSpace);
+  EXPECT_EQ(State().editing.triggerMode, kTriggerChoiceSpace);
 }
 
 TEST_F(FieldEditTest, CursorShowsPositionAndMode) {
@@ -315,7 +314,7 @@ TEST_F(FieldEditTest, CursorShowsPositionAndMode) {
   Edit({}, {key::kInsert, kCtrlE, key::kEnter});
   EXPECT_EQ(platform.seen[1].cursorShape, CursorShape::Block);
   EXPECT_EQ(platform.seen[2].cursorShape, CursorShape::Underline);
-  EXPECT_TRUE(Editing().insertMode);
+  EXPECT_TRUE(State().editing.insertMode);
 }
 
 TEST_F(FieldEditTest, FieldTakesItsAttributeAndOnlyItsCells) {
@@ -370,13 +369,13 @@ TEST(FieldEditTypeTest, TypeTextsAndWidths) {
   };
   for (const TypeCase& c : cases) {
     SCOPED_TRACE("type \"" + c.type + "\" width " + std::to_string(c.width));
-    Editing() = EditState{};
-    Editing().width = c.width;
+    State().editing = EditState{};
+    State().editing.width = c.width;
     FLDTYPE(c.type);
-    EXPECT_EQ(Editing().fieldClass, c.fieldClass);
-    EXPECT_EQ(Editing().decimals, c.decimals);
-    EXPECT_EQ(Editing().zeroPadding, c.zeroPadding);
-    EXPECT_EQ(Editing().conversion, c.conversion);
+    EXPECT_EQ(State().editing.fieldClass, c.fieldClass);
+    EXPECT_EQ(State().editing.decimals, c.decimals);
+    EXPECT_EQ(State().editing.zeroPadding, c.zeroPadding);
+    EXPECT_EQ(State().editing.conversion, c.conversion);
   }
 }
 
@@ -400,9 +399,8 @@ TEST(FieldEditTypeTest, ExitKeySets) {
 class FieldEditTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AttachPlatform(platform);
+    ResetKit(platform);
     INITWIND(1, 0, 0, 1, 1, 1, 1);
-    Editing() = EditState{};
   }
   static FieldRecord At(int row, int column, int width = 4, bool displayOnly = false) {
     FieldRecord field;
@@ -443,14 +441,14 @@ TEST_F(FieldEditTableTest, ShowFieldsAlignsByType) {
 TEST_F(FieldEditTableTest, ShowFieldsDrawsOneFieldAndResetsNavigation) {
   std::vector<FieldRecord> fields = {At(1, 1), At(2, 1), At(3, 1)};
   const std::vector<std::string> values = {"A", "B", "C"};
-  Editing().backward = true;
-  Editing().triggerCandidate = 2;
+  State().editing.backward = true;
+  State().editing.triggerCandidate = 2;
   SHOWFLDS(fields, values, 2, 1);
   EXPECT_EQ(platform.text(1, 1, 4), "    ");
   EXPECT_EQ(platform.text(2, 1, 4), "B   ");
   EXPECT_EQ(platform.text(3, 1, 4), "    ");
-  EXPECT_FALSE(Editing().backward);
-  EXPECT_EQ(Editing().triggerCandidate, 0);
+  EXPECT_FALSE(State().editing.backward);
+  EXPECT_EQ(State().editing.triggerCandidate, 0);
 }
 
 TEST_F(FieldEditTableTest, NextFieldByKey) {
@@ -486,40 +484,40 @@ TEST_F(FieldEditTableTest, NextFieldByKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("from " + std::to_string(c.from) + " key " + std::to_string(c.exitKey));
-    Editing().currentField = c.from;
-    Editing().exitKey = c.exitKey;
-    Editing().backward = !c.backward;
+    State().editing.currentField = c.from;
+    State().editing.exitKey = c.exitKey;
+    State().editing.backward = !c.backward;
     NEXTFLD(fields);
-    EXPECT_EQ(Editing().currentField, c.to);
-    EXPECT_EQ(Editing().backward, c.backward);
+    EXPECT_EQ(State().editing.currentField, c.to);
+    EXPECT_EQ(State().editing.backward, c.backward);
   }
 }
 
 TEST_F(FieldEditTableTest, TabAmongEqualPositionsTakesTheLowestNumber) {
   const std::vector<FieldRecord> fields = {At(1, 1), At(2, 1), At(2, 1)};
-  Editing().currentField = 1;
-  Editing().exitKey = exitkey::kForward;
+  State().editing.currentField = 1;
+  State().editing.exitKey = exitkey::kForward;
   NEXTFLD(fields);
-  EXPECT_EQ(Editing().currentField, 2);
+  EXPECT_EQ(State().editing.currentField, 2);
 }
 
 TEST_F(FieldEditTableTest, SelectSkipsDisplayOnlyFieldsBothWays) {
   const std::vector<FieldRecord> fields = {At(1, 1), At(2, 1, 4, true), At(3, 1, 4, true),
                                            At(4, 1)};
-  Editing().currentField = 2;
-  Editing().backward = false;
+  State().editing.currentField = 2;
+  State().editing.backward = false;
   SELFLD(fields, kSkipDisplayOnly);
-  EXPECT_EQ(Editing().currentField, 4);
-  Editing().currentField = 3;
-  Editing().backward = true;
+  EXPECT_EQ(State().editing.currentField, 4);
+  State().editing.currentField = 3;
+  State().editing.backward = true;
   SELFLD(fields, kSkipDisplayOnly);
-  EXPECT_EQ(Editing().currentField, 1);
+  EXPECT_EQ(State().editing.currentField, 1);
   // Wrapping from the last field to the first.
   const std::vector<FieldRecord> wrap = {At(1, 1), At(2, 1), At(3, 1, 4, true)};
-  Editing().currentField = 3;
-  Editing().backward = false;
+  State().editing.currentField = 3;
+  State().editing.backward = false;
   SELFLD(wrap, kSkipDisplayOnly);
-  EXPECT_EQ(Editing().currentField, 1);
+  EXPECT_EQ(State().editing.currentField, 1);
 }
 
 TEST_F(FieldEditTableTest, SelectLoadsTheFieldSettings) {
@@ -536,9 +534,9 @@ TEST_F(FieldEditTableTest, SelectLoadsTheFieldSettings) {
   fields[2].trigger = true;
   fields[3].kind = FieldKind::LowerText;
 
-  Editing().currentField = 1;
+  State().editing.currentField = 1;
   SELFLD(fields, kLoadField);
-  const EditState& editing = Editing();
+  const EditState& editing = State().editing;
   EXPECT_EQ(editing.row, 7);
   EXPECT_EQ(editing.column, 9);
   EXPECT_EQ(editing.width, 5);
@@ -550,7 +548,7 @@ TEST_F(FieldEditTableTest, SelectLoadsTheFieldSettings) {
   EXPECT_EQ(editing.triggerCandidate, 1);
   EXPECT_EQ(editing.triggerMode, kTriggerOnChange);  // on-change wins over plain trigger
 
-  Editing().currentField = 2;
+  State().editing.currentField = 2;
   SELFLD(fields, kLoadField);
   EXPECT_TRUE(editing.choice);
   EXPECT_EQ(editing.autoAdvance, kAutoAdvanceOff);  // a choice field never advances
@@ -558,14 +556,14 @@ TEST_F(FieldEditTableTest, SelectLoadsTheFieldSettings) {
   EXPECT_EQ(editing.triggerCandidate, 2);
   EXPECT_FALSE(editing.zeroPadding);
 
-  Editing().currentField = 3;
+  State().editing.currentField = 3;
   SELFLD(fields, kLoadField);
   EXPECT_FALSE(editing.choice);
   EXPECT_EQ(editing.triggerMode, kTriggerAlways);
   EXPECT_EQ(editing.triggerCandidate, 3);
   EXPECT_EQ(editing.typeLetter, 'A');
 
-  Editing().currentField = 4;
+  State().editing.currentField = 4;
   SELFLD(fields, kLoadField);
   EXPECT_EQ(editing.triggerCandidate, 0);
   EXPECT_EQ(editing.typeLetter, 'L');

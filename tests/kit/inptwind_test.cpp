@@ -56,10 +56,8 @@ const std::vector<Def> kChannelScreen = {{10000, 12, 20, 4},  {10004, 12, 53, 9}
 class InptwindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AttachPlatform(platform);
+    ResetKit(platform);
     INITWIND(1, 0, 0, 1, 1, 1, 1);
-    ClearInputScreens();
-    Editing() = EditState{};
   }
 
   void Define(int screen, const std::vector<Def>& fields, const std::string& exitText,
@@ -80,7 +78,7 @@ class InptwindTest : public ::testing::Test {
     Run run{field, mode, only, -1};
     MULTINPT(screen, run.field, run.mode, run.only, run.result, values);
     EXPECT_EQ(platform.keysLeft(), 0u) << platform.screenDump();
-    EXPECT_FALSE(Editing().screenMode);
+    EXPECT_FALSE(State().editing.screenMode);
     return run;
   }
 
@@ -610,11 +608,14 @@ TEST_F(InptwindTest, MultinptFaults) {
   EXPECT_EQ(fault(1, 1, -1, four), 54);
   EXPECT_EQ(fault(1, 1, 5, four), 54);
   EXPECT_EQ(fault(9, 1, 0, four), 55);
-  EXPECT_FALSE(Editing().screenMode);
+  EXPECT_FALSE(State().editing.screenMode);
 
+  // The same definitions on a terminal of 40 columns.
   FortyColumnPlatform narrow;
-  AttachPlatform(narrow);
+  ResetKit(narrow);
   INITWIND(1, 0, 0, 1, 1, 1, 1);
+  Define(1, kBankScreen, "ED");
+  SETINPT(9, 40, "D", Definitions({{7, 1, 1, 5}, {7, 2, 1, 5}}), NoRestricts(2), 0);
   EXPECT_EQ(fault(1, 1, 0, four), 55);
   std::string mode = "VIEW";
   int field = 1, only = 0, result = 0;
@@ -653,7 +654,7 @@ TEST_F(InptwindTest, StandAloneWindowAndFieldGeometry) {
   };
   for (const GeometryCase& c : cases) {
     SCOPED_TRACE(c.name);
-    AttachPlatform(platform);
+    ResetKit(platform);
     INITWIND(1, 0, 0, 1, 1, 1, 1);
     platform.video().clear(7);
     platform.seen.clear();
@@ -772,7 +773,7 @@ TEST_F(InptwindTest, StandAloneValues) {
   };
   for (const AloneCase& c : cases) {
     SCOPED_TRACE(c.name);
-    AttachPlatform(platform);
+    ResetKit(platform);
     INITWIND(1, 2, 0, 1, 1, 1, 1);
     platform.beeps = 0;
     Feed(platform, c.keys);

@@ -43,7 +43,7 @@ constexpr int kBeeping = 2;
 class ScrollTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::AttachPlatform(platform);
+    kit::ResetKit(platform);
     kit::INITWIND(1, kSilent, 0, 1, 1, 1, 1);
   }
 

@@ -19,7 +19,7 @@ TEST_F(WindowManagerTest, BorderCodesAcceptedAndRefused) {
   const Case cases[] = {{0, -1}, {12, -1}, {42, -1}, {100, -1}, {142, -1}, {3, 5},    {13, 5},
                         {43, 5}, {50, 5},  {143, 5}, {200, 5},  {-1, 5},   {111, -1}, {2, -1}};
   for (const Case& c : cases) {
-    AttachPlatform(platform);
+    ResetKit(platform);
     INITWIND(1, 0, 0, 1, 1, 1, 1);
     EXPECT_EQ(FaultOf([&] { MAKEWIND(5, "", 5, 5, 20, 8, 31, c.code); }), c.fault)
         << "border code " << c.code;
@@ -28,7 +28,7 @@ TEST_F(WindowManagerTest, BorderCodesAcceptedAndRefused) {
 
 TEST_F(WindowManagerTest, TitleBarNeedsFiveRowsAndTextStartsOnTheFourthLine) {
   EXPECT_EQ(FaultOf([] { MAKEWIND(4, "@T", 5, 5, 20, 4, 113, 112); }), 5);
-  AttachPlatform(platform);
+  ResetKit(platform);
   INITWIND(1, 0, 0, 1, 1, 1, 1);
   MAKEWIND(4, "@MAIN MENU", 10, 21, 41, 9, 113, 112);
   PRINTW("X", 1, 1);
@@ -61,10 +61,10 @@ TEST_F(WindowManagerTest, ShadowThatLeavesTheScreenFaultsThree) {
 
 TEST_F(WindowManagerTest, WindowThatLeavesTheScreenFaultsFour) {
   EXPECT_EQ(FaultOf([] { MAKEWIND(3, "", 20, 1, 20, 7, 7, 1); }), 4);
-  AttachPlatform(platform);
+  ResetKit(platform);
   INITWIND(1, 0, 0, 1, 1, 1, 1);
   EXPECT_EQ(FaultOf([] { MAKEWIND(3, "", 0, 1, 20, 5, 7, 1); }), 4);
-  AttachPlatform(platform);
+  ResetKit(platform);
   INITWIND(1, 0, 0, 1, 1, 1, 1);
   EXPECT_EQ(FaultOf([] { MAKEWIND(3, "", 1, 1, 2, 5, 7, 1); }), 4);
 }
@@ -76,7 +76,7 @@ TEST_F(WindowManagerTest, PrintRangeRules) {
   EXPECT_EQ(FaultOf([] { PRINTW("0123456789", 1, 1); }), -1);
   EXPECT_EQ(FaultOf([] { PRINTW("0123456789", 1, 2); }), 11);
   EXPECT_EQ(lastFault, "ERROR 11 - PRINTW OR LINEW: BAD STRING LENGTH OR LOCATION ");
-  AttachPlatform(platform);
+  ResetKit(platform);
   INITWIND(1, 0, 0, 1, 1, 1, 1);
   MAKEWIND(6, "", 5, 5, 12, 6, 14, 1);
   EXPECT_EQ(FaultOf([] { PRINTW("x", 0, 1); }), 11);
@@ -99,7 +99,7 @@ TEST_F(WindowManagerTest, AWindowMustBeReleasedBeforeItOpensAgain) {
   MAKEWIND(9, "", 3, 3, 10, 5, 7, 1);
   CLOSWIND(9, 0);
   EXPECT_EQ(FaultOf([] { MAKEWIND(9, "", 3, 3, 10, 5, 7, 1); }), 8);
-  AttachPlatform(platform);
+  ResetKit(platform);
   INITWIND(1, 0, 0, 1, 1, 1, 1);
   MAKEWIND(9, "", 3, 3, 10, 5, 7, 1);
   CLOSWIND(9, 1);
@@ -144,7 +144,7 @@ TEST_F(WindowManagerTest, WritingWithoutAnActiveWindowFaults) {
 }
 
 TEST_F(WindowManagerTest, OperationsBeforeInitialisationFaultOne) {
-  AttachPlatform(platform);
+  ResetKit(platform);
   EXPECT_EQ(FaultOf([] { MAKEWIND(2, "", 3, 3, 10, 5, 7, 1); }), 1);
   EXPECT_EQ(lastFault, "ERROR 1 - WINDOW # 2: WINDOW MEMORY NOT SET");
 }

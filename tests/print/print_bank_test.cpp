@@ -1,6 +1,7 @@
+#include "print/print_bank.h"
+
 #include <string>
 
-#include "app/screens.h"
 #include "bank/bank.h"
 #include "print/stream.h"
 #include "support/kit_fixture.h"

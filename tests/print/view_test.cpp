@@ -1,6 +1,7 @@
+#include "print/view.h"
+
 #include <string>
 
-#include "app/screens.h"
 #include "bank/bank.h"
 #include "print/ruling.h"
 #include "support/kit_fixture.h"
@@ -99,7 +100,7 @@ TEST_F(ViewBankTest, PagesOfFifteen) {
     platform.press(key::kEnter, c.pages);
     EXPECT_EQ(ViewBank(), Screen::UtilityMenu) << c.count;
     EXPECT_EQ(platform.keysLeft(), 0u) << c.count;
-    kit::AttachPlatform(platform);
+    kit::ResetKit(platform);
     kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
   }
 }

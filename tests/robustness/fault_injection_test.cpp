@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,9 @@ struct InjectedSaveCase {
   FaultNumber number;
   const char* message;
 };
+void PrintTo(const InjectedSaveCase& test, std::ostream* out) {
+  *out << test.name << ": fault " << test.number;
+}
 
 class InjectedSaveFault : public FaultInjection,
                           public ::testing::WithParamInterface<InjectedSaveCase> {};
@@ -289,6 +293,9 @@ struct PrinterCase {
   FaultPlatform& (*reachUtilityMenu)(FaultPlatform&);
   FaultNumber number;
 };
+void PrintTo(const PrinterCase& test, std::ostream* out) {
+  *out << test.name << ": fault " << test.number;
+}
 
 class PrinterGoesAway : public FaultInjection, public ::testing::WithParamInterface<PrinterCase> {};
 

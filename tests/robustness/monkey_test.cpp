@@ -96,18 +96,10 @@ class MonkeyPlatform : public ScriptedPlatform {
     Idle();
     ScriptedPlatform::present();
   }
-  bool inputWaiting() override {
-    Idle();
-    return ScriptedPlatform::inputWaiting();
-  }
   void pause(int milliseconds) override {
     Idle();
     NoteScreen();  // messages stand only while the program pauses
     ScriptedPlatform::pause(milliseconds);
-  }
-  std::int64_t nowMilliseconds() override {
-    Idle();
-    return ScriptedPlatform::nowMilliseconds();
   }
 
   std::vector<DirectoryEntry> listDirectory(const std::string& pattern) override {

@@ -15,7 +15,7 @@ namespace kelvaro::testing {
 class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::AttachPlatform(platform);
+    kit::ResetKit(platform);
     kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
   }
 

@@ -1,0 +1,13 @@
+// The application shell's ends: the title screen at start-up and the closing screen.
+#pragma once
+
+#include "vocabulary/screens.h"
+
+namespace kelvaro {
+
+// Sets up the kit, shows the title screen until a key and hands on to the main menu.
+Screen ShowTitleScreen();
+// Leaves the closing message on a cleared screen.
+Screen ExitProgram();
+
+}  // namespace kelvaro

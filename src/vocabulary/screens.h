@@ -1,0 +1,23 @@
+// The screens of the program by name. Each screen runs until it hands on and returns the next
+// one; the dispatch loop (app/program.cpp) runs them, so no call depth builds up and no screen
+// calls another.
+#pragma once
+
+namespace kelvaro {
+
+enum class Screen {
+  ReturnToMainMenu,
+  MainMenu,
+  Introduction,
+  BankDescription,
+  ChannelEntry,
+  UtilityMenu,
+  SaveDialog,
+  OpenDialog,
+  EditChannels,
+  PrintBank,
+  ViewBank,
+  Exit,
+};
+
+}  // namespace kelvaro
