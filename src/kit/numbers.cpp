@@ -185,12 +185,20 @@ double NumericValue(std::string_view text) {
   return negative ? -value : value;
 }
 
+double Floor(double value) {
+  constexpr double kAllWhole = 4503599627370496.0;  // 2 to the 52nd: no fraction from here up
+  if (!(value > -kAllWhole && value < kAllWhole)) return value;
+  const double truncated = static_cast<double>(static_cast<long long>(value));
+  if (truncated == value) return value;  // whole, and a zero keeps its sign
+  return truncated > value ? truncated - 1 : truncated;
+}
+
 long RoundHalfEven(double value) {
   if (std::isnan(value)) return 0;
   constexpr double kLimit = 9223372036854775808.0;  // 2 to the 63rd
   if (value >= kLimit) return std::numeric_limits<long>::max();
   if (value <= -kLimit) return std::numeric_limits<long>::min();
-  const double below = std::floor(value);
+  const double below = Floor(value);
   const double rest = value - below;
   long result = static_cast<long>(below);
   if (rest > 0.5 || (rest == 0.5 && result % 2 != 0)) ++result;
