@@ -36,6 +36,11 @@ float AsFiled(float value) {
   return ToSingle(NumericValue(RealText(value)));
 }
 
+// A frequency as it comes back from a file: from 1000 MHz up a fourth decimal is written too.
+float FrequencyAsFiled(float frequency) {
+  return ToSingle(NumericValue(FiledFrequency(frequency)));
+}
+
 std::string WithoutQuotes(std::string text) {
   for (char& c : text) {
     if (c == '"') c = '\'';
@@ -85,7 +90,7 @@ void ExpectedAfterSaving(const BankRecord& bank, const BankRow& row, BankRecord&
     }
     out.channelNumber =
         bank.firstChannel >= 100.0f ? ToInt16(RoundHalfEven(channel)) : record.channelNumber;
-    out.frequency = AsFiled(record.frequency);
+    out.frequency = FrequencyAsFiled(record.frequency);
     out.mode = WithoutQuotes(record.mode);
     out.location = WithoutQuotes(record.location);
     out.description = WithoutQuotes(record.description);
