@@ -5,13 +5,13 @@
 # command that needs it.
 #   run:     building and running the program
 #   test:    the test suites, the fuzz build, the format check, the package checks
-#   bench:   the benchmarks
+#   bench:   the benchmarks, and the order of the code that runs at start-up
 #   package: make package (dpkg-shlibdeps works out the package's dependencies)
 RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
                  libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
                  poppler-utils chirp
-BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog
+BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog valgrind
 PACKAGE_PACKAGES := dpkg-dev file
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -90,8 +90,8 @@ test-sanitize: deps-test
 	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every build type with both compilers, each in build-types/<compiler>-<type>/: the program
-# always; in Release also the unit and scenario tests, which then run, and with g++ the
-# benchmarks, as make bench builds them.
+# always; in Release also the unit and scenario tests, which then run; in RelWithDebInfo with
+# g++ the benchmarks, as make bench builds them.
 BUILD_TYPES := Debug Release RelWithDebInfo MinSizeRel
 COMPILERS := g++ clang++
 TYPES_BUILD := build-types
@@ -99,7 +99,7 @@ build-types: deps-test deps-bench
 	@set -e; for compiler in $(COMPILERS); do for type in $(BUILD_TYPES); do \
 	  dir=$(TYPES_BUILD)/$$compiler-$$type; targets=kelvaro; options=""; \
 	  if [ $$type = Release ]; then targets="$$targets kelvaro_tests"; fi; \
-	  if [ $$type = Release ] && [ $$compiler = g++ ]; then \
+	  if [ $$type = RelWithDebInfo ] && [ $$compiler = g++ ]; then \
 	    targets="$$targets kelvaro_bench"; options=-DKELVARO_BENCH=ON; fi; \
 	  echo "build-types: $$compiler $$type: $$targets"; mkdir -p $$dir; \
 	  cmake -S . -B $$dir -DCMAKE_CXX_COMPILER=$$compiler -DCMAKE_BUILD_TYPE=$$type \
@@ -202,14 +202,24 @@ fuzz: fuzz-build
 	$(call FUZZ_RUN,bankfile,bankfile.dict,$$(( $(FUZZ_SECONDS) / 2 )),corpus,corpus,-fork=$(JOBS))
 	$(call FUZZ_RUN,chirp_csv,chirp_csv.dict,$$(( $(FUZZ_SECONDS) / 2 )),csv-corpus,csv_corpus,-fork=$(JOBS))
 
-# The benchmarks: a Release build of their own, run once, two tables of every figure beside
-# its target: side by side with dialog(1) in the same run, and the program's own. Arguments
-# for Google Benchmark go in BENCH_ARGS, for example BENCH_ARGS=--benchmark_filter=Key.
+# The benchmarks: a build of their own, of the program as make run, make install and make
+# package build it (RelWithDebInfo), run once, two tables of every figure beside its target:
+# side by side with dialog(1) in the same run, and the program's own. Arguments for Google
+# Benchmark go in BENCH_ARGS, for example BENCH_ARGS=--benchmark_filter=Key.
 BENCH_BUILD := build-bench
 BENCH_ARGS ?=
 .PHONY: bench
 bench: deps-bench
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARO_BENCH=ON -DKELVARO_TESTS=OFF \
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_BENCH=ON -DKELVARO_TESTS=OFF \
 	  $(CMAKE_WERROR)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvaro_bench
 	./$(BENCH_BUILD)/bench/kelvaro_bench $(BENCH_ARGS)
+
+# The functions the program runs from its start to its first screen, which the linker lays side
+# by side at the head of its code (src/startup_functions.txt): run it again after the start-up
+# changed. The program runs under valgrind to its first screen; a name that is gone from the
+# code is passed over by the link, so an old list costs pages, never a build.
+.PHONY: startup-order
+startup-order: deps-bench program
+	tools/startup_order/record.sh $(BUILD)/kelvaro > $(BUILD)/startup_functions.txt
+	mv $(BUILD)/startup_functions.txt src/startup_functions.txt

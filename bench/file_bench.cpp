@@ -107,9 +107,30 @@ void BM_OpenDialogList(benchmark::State& state) {
   state.counters["entries"] = entries;
 }
 
-// What no listing of these directories can do without: each entry read, its status taken and
-// its writability asked, as the listing does, and nothing else.
-void BM_DirectorySystemCalls(benchmark::State& state) {
+// What no listing of these directories can do without: every name read, and nothing else.
+void BM_DirectoryNames(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  const std::string& directory = DirectoryOfEntries(entries);
+  int found = 0;
+  for (auto _ : state) {
+    DIR* stream = ::opendir(directory.c_str());
+    if (stream == nullptr) {
+      state.SkipWithError("cannot read the directory");
+      return;
+    }
+    found = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+      benchmark::DoNotOptimize(entry->d_type);
+      ++found;
+    }
+    ::closedir(stream);
+  }
+  if (found < entries) state.SkipWithError("entries missing");
+}
+
+// Every name read and the status of each entry taken, as a listing that reads every status
+// does: the open dialog's listing takes a bank file by its kind and asks for no status.
+void BM_DirectoryStatuses(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   const std::string& directory = DirectoryOfEntries(entries);
   int found = 0;
@@ -124,7 +145,6 @@ void BM_DirectorySystemCalls(benchmark::State& state) {
     while (const dirent* entry = ::readdir(stream)) {
       struct stat status;
       if (::fstatat(fd, entry->d_name, &status, 0) == 0) ++found;
-      benchmark::DoNotOptimize(::faccessat(fd, entry->d_name, W_OK, 0));
     }
     ::closedir(stream);
   }
@@ -135,7 +155,8 @@ void EntryCounts(benchmark::internal::Benchmark* benchmark) {
   for (int count : kEntryCounts) benchmark->Arg(count);
   benchmark->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_DirectorySystemCalls)->Apply(EntryCounts);
+BENCHMARK(BM_DirectoryNames)->Apply(EntryCounts);
+BENCHMARK(BM_DirectoryStatuses)->Apply(EntryCounts);
 BENCHMARK(BM_DirList)->Apply(EntryCounts);
 BENCHMARK(BM_OpenDialogList)->Apply(EntryCounts);
 

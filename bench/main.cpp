@@ -309,8 +309,9 @@ int main(int argc, char** argv) {
   table.timed("bank file: read a full bank from bytes", "BM_BankFileRead", false);
   table.timed("bank file: save to disk (temporary file, fsync, rename)", "BM_BankFileSave", false);
   table.timed("bank file: open from disk and read", "BM_BankFileOpen", false);
-  table.listing("system calls alone (readdir, fstatat, faccessat)", "BM_DirectorySystemCalls",
-                std::nullopt, false);
+  table.listing("reading the names alone (readdir)", "BM_DirectoryNames", std::nullopt, false);
+  table.listing("reading the names and a status per entry (readdir, fstatat)",
+                "BM_DirectoryStatuses", std::nullopt, false);
   table.listing("DIRLIST", "BM_DirList", std::nullopt);
   table.listing("open dialog list", "BM_OpenDialogList", std::nullopt);
   table.timed("print: card run of 105 channels, 25 a card", "BM_CardRun", false);

@@ -420,13 +420,16 @@ struct MemoryNote {
 };
 constexpr MemoryNote kMemoryNotes[] = {
     {"the program's own file",
-     "the program's code and tables: its screens, the window kit, its own screen output and "
-     "key reader, and the parts of the C++ run-time it calls (dialog is C and has none); the "
-     "kernel maps the pages around each page that runs"},
+     "the code that runs to the first screen, which lies together at the head of the "
+     "program's code (src/startup_functions.txt), the pages the kernel maps around it, and "
+     "the tables the start-up reads: the screens' texts, the window kit's, the code page 437 "
+     "table, and the parts of the C++ run-time it calls (dialog is C and has none)"},
     {"heap",
-     "the key strings of the terminal, the screen output's sequences and the video memory "
-     "beside what curses allocates"},
-    {"stack", "the terminal backend, built in main's frame"},
+     "the terminal's key strings and the screen output's sequences beside what curses "
+     "allocates"},
+    {"stack",
+     "the terminal backend, built in main's frame: 32 KB, of which 23 KB are the screen "
+     "output's sequences"},
     {"anonymous memory", "the program's tables and the C++ run-time's own"},
 };
 

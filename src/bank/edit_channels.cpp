@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -149,7 +148,7 @@ std::string FormatListFrequency(float frequency) {
 
   std::string text = RealText(frequency);
   const double value = frequency;
-  if (!(value > 0 && value < 1) && value - std::floor(NumericValue(text)) == 0) text += ".000";
+  if (!(value > 0 && value < 1) && value - Floor(NumericValue(text)) == 0) text += ".000";
   const double shown = NumericValue(text);
   std::size_t blanks = 0;
   if (shown < 1) {

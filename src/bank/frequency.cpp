@@ -1,23 +1,12 @@
 #include "bank/frequency.h"
 
-#include <charconv>
-
+#include "kit/decimal.h"
 #include "kit/numbers.h"
 
 namespace kelvaro {
 namespace {
 
 constexpr std::size_t kFrequencyColumnWidth = 9;
-
-// The shortest decimal that reads back as the same single-precision real, as a double: the
-// number as it was typed, without the binary noise beyond it.
-double AsTyped(float value) {
-  char buffer[64];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-  double typed = 0;
-  std::from_chars(buffer, written.ptr, typed);
-  return typed;
-}
 
 }  // namespace
 

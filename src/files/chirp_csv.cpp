@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "files/bankfile.h"
+#include "kit/decimal.h"
 #include "kit/numbers.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
@@ -130,10 +131,7 @@ std::string FiledInteger(long value) {
 
 std::string FrequencyText(float frequency) {
   const double filed = NumericValue(FiledFrequency(frequency));
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, filed, std::chars_format::fixed, 6);
-  return std::string(buffer, result.ptr);
+  return FixedDecimal(filed, 6);
 }
 
 // A field as CSV writes it: quoted when it holds a comma, a quote or a line end.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "kit/state.h"
 #include "platform/ascii.h"
@@ -14,6 +15,10 @@ constexpr int kKeptBits = attr::kReadOnly | attr::kHidden | attr::kSystem | attr
                           attr::kDirectory | attr::kArchive;
 // The file system puts a full stop after the eighth character of a volume label.
 constexpr std::size_t kVolumeStopPosition = 8;
+// The groups DIRLIST sorts the entries of a search into.
+constexpr int kLeftOut = 0;
+constexpr int kTaken = 1;
+constexpr int kVolumeLabel = 2;
 
 // A bare drive or directory lists all its entries.
 std::string SearchPattern(const std::string& mask) {
@@ -23,9 +28,9 @@ std::string SearchPattern(const std::string& mask) {
   return mask;
 }
 
-std::string EntryName(const DirectoryEntry& entry, int value) {
-  std::string name = entry.name;
-  if ((value & attr::kVolume) != 0 && name.size() > kVolumeStopPosition + 1) {
+std::string EntryName(const std::string& listed, bool volumeLabel) {
+  std::string name = listed;
+  if (volumeLabel && name.size() > kVolumeStopPosition + 1) {
     name.erase(kVolumeStopPosition, 1);
   }
   return name;
@@ -85,39 +90,61 @@ std::string DirectoryTime(int hour, int minute) {
   return std::string(text, sizeof text);
 }
 
+const DirectoryDetail& DetailTable::operator[](std::size_t index) const {
+  if (filled_[index] == 0) {
+    const DirectoryEntry& entry = listing_->entry(index - 1);
+    rows_[index] =
+        DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
+                        DirectoryTime(entry.hour, entry.minute), AttributeValue(entry.attribute)};
+    filled_[index] = 1;
+  }
+  return rows_[index];
+}
+
+DirectoryDetail& DetailTable::operator[](std::size_t index) {
+  return const_cast<DirectoryDetail&>(std::as_const(*this)[index]);
+}
+
+bool DetailTable::operator==(const DetailTable& other) const {
+  if (size() != other.size()) return false;
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (!((*this)[i] == other[i])) return false;
+  }
+  return true;
+}
+
+void DetailTable::fillFrom(std::shared_ptr<DirectoryListing> listing) {
+  // Row 0 holds nothing and is there at once.
+  rows_.assign(listing->size() + 1, DirectoryDetail{});
+  filled_.assign(listing->size() + 1, 0);
+  filled_[0] = 1;
+  listing_ = std::move(listing);
+}
+
 void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameTable& names,
              DetailTable& details) {
   count = 0;
   for (char& letter : attributes) letter = UpperAscii(letter);
   const int letterMask = LetterMask(attributes);
   const std::string pattern = SearchPattern(mask);
-  auto taken = [letterMask](const DirectoryEntry& entry) {
-    return (AttributeValue(entry.attribute) & letterMask) != 0;
-  };
 
   // One search gives both the count and the entries: a second one would double the time a
-  // large directory takes, and could find the directory changed since the first.
-  const std::vector<DirectoryEntry> entries = Host().listDirectory(pattern);
-  for (const DirectoryEntry& entry : entries) {
-    if (taken(entry)) ++count;
-  }
+  // large directory takes, and could find the directory changed since the first. The search
+  // tells the entries taken from the others, and volume labels, whose names are shown apart,
+  // from the rest; their details wait until they are read.
+  const std::shared_ptr<DirectoryListing> listing =
+      Host().listDirectory(pattern, [letterMask](int attributeByte) {
+        const int value = AttributeValue(attributeByte);
+        if ((value & letterMask) == 0) return kLeftOut;
+        return (value & attr::kVolume) != 0 ? kVolumeLabel : kTaken;
+      });
 
-  const bool withDetails = letterMask > kDetailMaskAbove;
+  count = static_cast<int>(listing->size());
   names.assign(static_cast<std::size_t>(count) + 1, std::string());
-  if (withDetails) details.assign(static_cast<std::size_t>(count) + 1, DirectoryDetail{});
-  count = 0;
-
-  for (const DirectoryEntry& entry : entries) {
-    if (!taken(entry)) continue;
-    ++count;
-    const int value = AttributeValue(entry.attribute);
-    names[count] = EntryName(entry, value);
-    if (withDetails) {
-      details[count] =
-          DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
-                          DirectoryTime(entry.hour, entry.minute), value};
-    }
+  for (std::size_t i = 0; i < listing->size(); ++i) {
+    names[i + 1] = EntryName(listing->name(i), listing->group(i) == kVolumeLabel);
   }
+  if (letterMask > kDetailMaskAbove) details.fillFrom(listing);
 }
 
 void GETPATH(std::string& path) {

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/interface.h"
 
 namespace kelvaro::kit {
 
@@ -19,7 +23,31 @@ struct DirectoryDetail {
 
 // Both tables run from 1 to the entry count; element 0 exists and holds nothing.
 using NameTable = std::vector<std::string>;
-using DetailTable = std::vector<DirectoryDetail>;
+
+// The detail table, each row filled from its entry's status when it is first read: a caller
+// that never reads the table does not wait for the status of every entry, and one that reads
+// it finds what the entry's status said then.
+class DetailTable {
+ public:
+  DetailTable() = default;
+  DetailTable(std::initializer_list<DirectoryDetail> rows) : rows_(rows), filled_(rows.size(), 1) {}
+
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  const DirectoryDetail& operator[](std::size_t index) const;
+  DirectoryDetail& operator[](std::size_t index);
+  // Row by row, every row filled.
+  bool operator==(const DetailTable& other) const;
+
+ private:
+  friend void DIRLIST(const std::string&, std::string&, int&, NameTable&, DetailTable&);
+  // Rows 1 to the listing's size, from its entries.
+  void fillFrom(std::shared_ptr<DirectoryListing> listing);
+
+  mutable std::vector<DirectoryDetail> rows_;
+  mutable std::vector<char> filled_;
+  std::shared_ptr<DirectoryListing> listing_;
+};
 
 // The attribute letters, in the order of their bits (R = 1 ... L = 128).
 inline constexpr char kAttributeLetters[] = "RHSVDAOL";

@@ -1,6 +1,7 @@
 #include "kit/inptwind.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "kit/numbers.h"
 #include "kit/screen.h"
@@ -150,7 +151,8 @@ int NormalisedDateFormat(int dateFormat) {
 const InputScreen& InputScreenOf(int screen) {
   static const InputScreen kUndefined;
   if (screen < 1 || screen > kInputScreenCount) return kUndefined;
-  return State().inputScreens[screen - 1];
+  const std::unique_ptr<InputScreen>& defined = State().inputScreens[screen - 1];
+  return defined ? *defined : kUndefined;
 }
 
 void SETINPT(int screen, int width, const std::string& exitText, std::span<const int> definitions,
@@ -238,14 +240,16 @@ void SETINPT(int screen, int width, const std::string& exitText, std::span<const
   }
 
   compiled.activeAttribute = (activeAttribute % 128 + 128) % 128;
-  State().inputScreens[screen - 1] = compiled;
+  std::unique_ptr<InputScreen>& defined = State().inputScreens[screen - 1];
+  if (!defined) defined = std::make_unique<InputScreen>();
+  *defined = compiled;
 }
 
 void MULTINPT(int screen, int& field, std::string& mode, int& only, int& result,
               std::span<std::string> values) {
   result = 0;
   if (screen < 1 || screen > kInputScreenCount) FailMultiInput(kMultiBadScreen);
-  const InputScreen& definition = State().inputScreens[screen - 1];
+  const InputScreen& definition = InputScreenOf(screen);
   const int count = definition.fieldCount;
   if (static_cast<int>(values.size()) < count) FailMultiInput(kMultiArrayDimension);
   if (count == 0) FailMultiInput(kMultiUndefinedScreen);

@@ -33,6 +33,10 @@ std::string FormatText(int blanks, std::string_view text);
 // the range of a double gives the largest double of its sign.
 double NumericValue(std::string_view text);
 
+// The largest whole number not above a value, as std::floor gives it, without the maths
+// library: an infinity, NaN and every value from 2^52 up stay as they are.
+double Floor(double value);
+
 // Nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4). NaN gives 0;
 // values beyond the range of long give its nearest end.
 long RoundHalfEven(double value);

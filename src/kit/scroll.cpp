@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "kit/numbers.h"
 #include "kit/screen.h"
 #include "kit/state.h"
 #include "kit/wind_rez.h"
@@ -266,7 +266,7 @@ class ScrollMenu {
       if (exactlySingle_) Item(current_).mark = kChoiceMark;
       if (positionMarker_) {
         const int markerRow = static_cast<int>(
-            std::floor(static_cast<double>(current_ - 1) * (page_ - 1) / (count_ - 1) + 1.5));
+            Floor(static_cast<double>(current_ - 1) * (page_ - 1) / (count_ - 1) + 1.5));
         WriteInWindow(std::string(1, kBorderVertical[static_cast<std::size_t>(style_)]),
                       previousMarkerRow_, width_ - 1, baseAttribute_);
         if (style_ != 0) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kit/fieldedit.h"
@@ -85,9 +86,11 @@ struct KitState {
   // Internal text mode: hot-key position (0 = normal mode) and its attribute.
   int hotKeyPosition = 0;
   int hotKeyAttribute = 0;
-  // The field editor and the input screens.
+  // The field editor and the input screens. A screen's table is made when the screen is first
+  // defined, and kept for the definitions after it: ten tables of a hundred fields are more
+  // than the rest of the kit's state, and few runs define them all.
   EditState editing;
-  std::array<InputScreen, kInputScreenCount> inputScreens{};
+  std::array<std::unique_ptr<InputScreen>, kInputScreenCount> inputScreens{};
 };
 
 KitState& State();

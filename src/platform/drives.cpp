@@ -300,25 +300,29 @@ void SetModificationTime(DirectoryEntry& entry, const std::tm* converted) {
   entry.second = local.tm_sec;
 }
 
+using Listed = DirectoryListing::Listed;
+
 // The listing's order: by name without regard to case, names that differ only in case in
 // byte order.
-bool ListedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
+bool ListedBefore(const Listed& a, const Listed& b) {
+  const std::string& first = a.entry.name;
+  const std::string& second = b.entry.name;
   auto upperLess = [](char x, char y) { return UpperAscii(x) < UpperAscii(y); };
-  if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+  if (std::lexicographical_compare(first.begin(), first.end(), second.begin(), second.end(),
                                    upperLess)) {
     return true;
   }
-  if (std::lexicographical_compare(b.name.begin(), b.name.end(), a.name.begin(), a.name.end(),
+  if (std::lexicographical_compare(second.begin(), second.end(), first.begin(), first.end(),
                                    upperLess)) {
     return false;
   }
-  return a.name < b.name;
+  return first < second;
 }
 
 // Sorts in the order of ListedBefore, folding each name once into a key that compares as its
 // folded characters do: in the order of char, eight at a time, and the shorter of two names
 // that agree as far as it goes first.
-void SortByName(std::vector<DirectoryEntry>& entries) {
+void SortByName(std::vector<Listed>& entries) {
   constexpr unsigned kCharOrder = std::is_signed_v<char> ? 0x80 : 0x00;
   constexpr std::size_t kKeyLength = 16;
   struct Key {
@@ -329,7 +333,7 @@ void SortByName(std::vector<DirectoryEntry>& entries) {
   };
   std::vector<Key> keys(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string& name = entries[i].name;
+    const std::string& name = entries[i].entry.name;
     if (name.size() > kKeyLength) {  // never for a DOS name; compared in full all the same
       std::sort(entries.begin(), entries.end(), ListedBefore);
       return;
@@ -348,9 +352,9 @@ void SortByName(std::vector<DirectoryEntry>& entries) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
     if (a.length != b.length) return a.length < b.length;
-    return entries[a.index].name < entries[b.index].name;
+    return entries[a.index].entry.name < entries[b.index].entry.name;
   });
-  std::vector<DirectoryEntry> sorted;
+  std::vector<Listed> sorted;
   sorted.reserve(entries.size());
   for (const Key& key : keys) sorted.push_back(std::move(entries[key.index]));
   entries = std::move(sorted);
@@ -378,6 +382,86 @@ bool EntryStatus(int directoryFd, const char* name, struct statx& status) {
   status.stx_mtime.tv_sec = full.st_mtime;
   return true;
 }
+
+// The attributes an entry of a kind the directory names can have, without R and with it;
+// nothing for a kind the directory does not tell (a link, or no kind at all).
+std::optional<std::array<int, 2>> AttributesOfKind(unsigned char type) {
+  mode_t mode = 0;
+  switch (type) {
+    case DT_REG:
+      mode = S_IFREG;
+      break;
+    case DT_DIR:
+      mode = S_IFDIR;
+      break;
+    case DT_FIFO:
+      mode = S_IFIFO;
+      break;
+    case DT_SOCK:
+      mode = S_IFSOCK;
+      break;
+    case DT_CHR:
+      mode = S_IFCHR;
+      break;
+    case DT_BLK:
+      mode = S_IFBLK;
+      break;
+    default:
+      return std::nullopt;
+  }
+  return std::array<int, 2>{AttributeFromMode(mode, true), AttributeFromMode(mode, false)};
+}
+
+// The statuses of the entries of one open directory, as a listing shows them.
+class EntryStatuses {
+ public:
+  // Takes the directory's descriptor over.
+  explicit EntryStatuses(int directoryFd) : directory_(directoryFd), access_(directoryFd) {}
+
+  int directoryFd() const { return directory_.get(); }
+
+  // One status per entry, relative to the directory, with only the fields the entry shows;
+  // whether it may be written comes from the same status where that settles it. False when
+  // the entry has none: it is gone.
+  bool read(DirectoryEntry& entry) {
+    struct statx status;
+    if (!EntryStatus(directory_.get(), entry.name.c_str(), status)) return false;
+    entry.attribute =
+        AttributeFromMode(status.stx_mode, access_.writable(entry.name.c_str(), status));
+    entry.size = S_ISREG(status.stx_mode) ? static_cast<std::int64_t>(status.stx_size) : 0;
+    SetModificationTime(entry, localTimes_.of(static_cast<time_t>(status.stx_mtime.tv_sec)));
+    return true;
+  }
+
+  // True when an entry's kind may stand for its status until the status is read: the status
+  // of any entry can then be had, so leaving it unread lists what reading it would list. Not
+  // so in a directory the process may not search (no entry has a status to read), or under a
+  // security module that can withhold the status of one entry and not of another.
+  bool kindsStandForStatus() const {
+    struct statx self;
+    if (::statx(directory_.get(), ".", AT_SYMLINK_NOFOLLOW, STATX_TYPE, &self) != 0) return false;
+    return !access_.credentials().statusPolicy;
+  }
+
+ private:
+  FileDescriptor directory_;
+  WriteAccess access_;
+  LocalTimes localTimes_;
+};
+
+// A directory's listing whose entries are read when first asked for.
+class HostListing final : public DirectoryListing {
+ public:
+  HostListing(std::vector<Listed> entries, std::unique_ptr<EntryStatuses> statuses)
+      : DirectoryListing(std::move(entries)), statuses_(std::move(statuses)) {}
+
+ protected:
+  // An entry gone since it was listed keeps what its kind gave it.
+  void readStatus(DirectoryEntry& entry) override { statuses_->read(entry); }
+
+ private:
+  std::unique_ptr<EntryStatuses> statuses_;
+};
 
 std::string ParentOf(const std::string& hostPath) {
   std::size_t slash = hostPath.find_last_of('/');
@@ -672,7 +756,8 @@ std::string Drives::hostPath(const std::string& dosPath) const {
   return JoinHost(root, components);
 }
 
-std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) const {
+std::shared_ptr<DirectoryListing> Drives::listDirectory(const std::string& pattern,
+                                                        const AttributeGroups& groups) const {
   std::size_t cut = 0;
   std::size_t lastSeparator = pattern.find_last_of("\\/");
   if (lastSeparator != std::string::npos) {
@@ -685,19 +770,24 @@ std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) co
   const DosFields wanted = FieldsOf(namePattern, true);
 
   std::string directory = hostPath(pattern.substr(0, cut));
-  int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd < 0) ThrowDirectoryErrno(errno);
-  DIR* raw = fdopendir(directoryFd);
+  auto statuses = std::make_unique<EntryStatuses>(directoryFd);
+  // The stream reads the names through a descriptor of its own; the statuses keep theirs.
+  const int streamFd = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
+  if (streamFd < 0) ThrowDirectoryErrno(errno);
+  DIR* raw = fdopendir(streamFd);
   if (raw == nullptr) {
     int error = errno;
-    close(directoryFd);
+    close(streamFd);
     ThrowDirectoryErrno(error);
   }
   DirectoryStream stream(raw);
-  const WriteAccess access(directoryFd);
-  LocalTimes localTimes;
+  const bool kindsStand = statuses->kindsStandForStatus();
+  // The groups of the two attributes of each kind, asked once a listing.
+  std::array<std::optional<std::array<int, 2>>, 256> groupsOfKind{};
 
-  std::vector<DirectoryEntry> entries;
+  std::vector<Listed> entries;
   for (;;) {
     errno = 0;
     const dirent* found = readdir(stream.get());
@@ -707,18 +797,39 @@ std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) co
     }
     std::string name(found->d_name);
     if (!FitsDos(name) || !FieldsMatch(wanted, FieldsOf(name, false))) continue;
-    // One status per entry, relative to the directory, with only the fields the entry
-    // shows; whether it may be written comes from the same status where that settles it.
-    struct statx status;
-    if (!EntryStatus(directoryFd, name.c_str(), status)) continue;  // gone since it was read
-    DirectoryEntry entry;
-    entry.attribute = AttributeFromMode(status.stx_mode, access.writable(name.c_str(), status));
-    entry.name = std::move(name);
-    entry.size = S_ISREG(status.stx_mode) ? static_cast<std::int64_t>(status.stx_size) : 0;
-    SetModificationTime(entry, localTimes.of(static_cast<time_t>(status.stx_mtime.tv_sec)));
-    entries.push_back(std::move(entry));
+    Listed listed;
+    listed.entry.name = std::move(name);
+    const std::optional<std::array<int, 2>> kind =
+        kindsStand ? AttributesOfKind(found->d_type) : std::nullopt;
+    if (kind) {
+      std::optional<std::array<int, 2>>& known = groupsOfKind[found->d_type];
+      if (!known) known = std::array<int, 2>{groups((*kind)[0]), groups((*kind)[1])};
+      // Whether it may be written does not matter to the caller: the kind settles the group.
+      if ((*known)[0] == (*known)[1]) {
+        if ((*known)[0] == 0) continue;
+        listed.entry.attribute = (*kind)[0];
+        listed.group = (*known)[0];
+        entries.push_back(std::move(listed));
+        continue;
+      }
+    }
+    if (!statuses->read(listed.entry)) continue;  // gone since it was read
+    listed.group = groups(listed.entry.attribute);
+    if (listed.group == 0) continue;
+    listed.read = true;
+    entries.push_back(std::move(listed));
   }
   SortByName(entries);
+  return std::make_shared<HostListing>(std::move(entries), std::move(statuses));
+}
+
+std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) const {
+  // Every attribute a group of its own: no kind settles a group, so every status is read.
+  const std::shared_ptr<DirectoryListing> listing =
+      listDirectory(pattern, [](int attribute) { return attribute + 1; });
+  std::vector<DirectoryEntry> entries;
+  entries.reserve(listing->size());
+  for (std::size_t i = 0; i < listing->size(); ++i) entries.push_back(listing->entry(i));
   return entries;
 }
 

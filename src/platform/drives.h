@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ class Drives {
   static Drives FromProcess();
 
   std::string currentPath() const;  // GETPATH form: "C:\\SCANNER\\"
+  // The entries the groups want, in listing order. The status of an entry is read with its
+  // name only where the entry's kind in the directory leaves its group open (a regular file
+  // is ordinary or read-only, a directory a directory with or without R, a device, pipe or
+  // socket a system entry with or without R; a link or an entry of a kind the directory does
+  // not tell can be anything); the others are read when first asked for.
+  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
+                                                  const AttributeGroups& groups) const;
+  // Every entry, each with its whole status read with its name.
   std::vector<DirectoryEntry> listDirectory(const std::string& pattern) const;
   std::string readFile(const std::string& dosPath) const;
   void writeFile(const std::string& dosPath, const std::string& bytes) const;

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,6 +118,47 @@ struct DirectoryEntry {
   int hour = 0, minute = 0, second = 0;
 };
 
+// How the caller of a listing tells entries apart by their attribute: 0 for an entry it does
+// not want, and for the others a number of its choosing, the same for entries it treats alike
+// until it reads their details.
+using AttributeGroups = std::function<int(int attribute)>;
+
+// The entries a caller wants of one directory, in listing order. Each entry's name and group
+// are there at once; the rest of its status (attribute, size, date and time) may be read only
+// when the entry is first asked for, so a caller that shows the names alone does not wait for
+// the status of every entry. An entry removed before its status was read keeps what its kind
+// gives it: its attribute without R, size 0 and the earliest date.
+class DirectoryListing {
+ public:
+  struct Listed {
+    DirectoryEntry entry;  // the name at once, the rest when read is true
+    int group = 0;
+    bool read = false;
+  };
+
+  explicit DirectoryListing(std::vector<Listed> entries) : entries_(std::move(entries)) {}
+  virtual ~DirectoryListing() = default;
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  std::size_t size() const { return entries_.size(); }
+  const std::string& name(std::size_t index) const { return entries_[index].entry.name; }
+  int group(std::size_t index) const { return entries_[index].group; }
+  // The whole entry, its status read now if it was not read with its name.
+  const DirectoryEntry& entry(std::size_t index);
+
+ protected:
+  // Reads the status of an entry that holds its name and what its kind gives it.
+  virtual void readStatus(DirectoryEntry& entry) { (void)entry; }
+
+ private:
+  std::vector<Listed> entries_;
+};
+
+// A listing of entries whose whole status is known: those the groups want, in their order.
+std::shared_ptr<DirectoryListing> ListingOf(const std::vector<DirectoryEntry>& entries,
+                                            const AttributeGroups& groups);
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -134,8 +177,10 @@ class Platform {
 
   // Drives and files, in DOS terms. All of these throw Fault.
   virtual std::string currentPath() = 0;  // "C:\\SCANNER\\"
-  // Entries of the directory named by a DOS pattern ("*.#*", "C:\\BANKS\\*.*").
-  virtual std::vector<DirectoryEntry> listDirectory(const std::string& pattern) = 0;
+  // The entries the groups want of the directory a DOS pattern names ("*.#*",
+  // "C:\\BANKS\\*.*"), in listing order.
+  virtual std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
+                                                          const AttributeGroups& groups) = 0;
   virtual std::string readFile(const std::string& dosPath) = 0;
   // Replaces the file only when the whole contents are on disk.
   virtual void writeFile(const std::string& dosPath, const std::string& bytes) = 0;

@@ -38,8 +38,9 @@ InputEvent ScriptedPlatform::nextInput() {
   return event;
 }
 
-std::vector<DirectoryEntry> ScriptedPlatform::listDirectory(const std::string& pattern) {
-  return drives_.listDirectory(pattern);
+std::shared_ptr<DirectoryListing> ScriptedPlatform::listDirectory(const std::string& pattern,
+                                                                  const AttributeGroups& groups) {
+  return drives_.listDirectory(pattern, groups);
 }
 
 std::string ScriptedPlatform::readFile(const std::string& dosPath) {

@@ -54,8 +54,9 @@ class TerminalPlatform : public Platform {
   void pause(int milliseconds) override;
 
   std::string currentPath() override { return drives_.currentPath(); }
-  std::vector<DirectoryEntry> listDirectory(const std::string& pattern) override {
-    return drives_.listDirectory(pattern);
+  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
+                                                  const AttributeGroups& groups) override {
+    return drives_.listDirectory(pattern, groups);
   }
   std::string readFile(const std::string& dosPath) override { return drives_.readFile(dosPath); }
   void writeFile(const std::string& dosPath, const std::string& bytes) override {

@@ -27,32 +27,35 @@ constexpr mode_t kOtherWrite = S_IWOTH;
 constexpr unsigned kSecureNoSetuidFixup = 1U << 2;  // SECBIT_NO_SETUID_FIXUP
 
 // The security modules in force, by the kernel's numbers (lsm_list_modules) and names
-// (/sys/kernel/security/lsm): whether each can refuse a write the mode allows, and whether it
-// can withhold the override of file permissions. A module not known here is taken to do both.
+// (/sys/kernel/security/lsm): whether each can refuse a write the mode allows, whether it can
+// withhold the override of file permissions, and whether it can withhold an entry's status
+// from a process that may search the directory. A module not known here is taken to do all.
 struct SecurityModule {
   std::uint64_t id;
   std::string_view name;
   bool filePolicy;
   bool capabilityPolicy;
+  bool statusPolicy;
 };
 constexpr std::array<SecurityModule, 15> kSecurityModules = {{
-    {100, "capability", false, false},
-    {101, "selinux", true, true},
-    {102, "smack", true, true},
-    {103, "tomoyo", false, false},
-    {104, "apparmor", false, true},
-    {105, "yama", false, false},
-    {106, "loadpin", false, false},
-    {107, "safesetid", false, false},
-    {108, "lockdown", false, false},
-    {109, "bpf", false, false},
-    {110, "landlock", false, false},
-    {111, "ima", false, false},
-    {112, "evm", false, false},
-    {113, "ipe", false, false},
-    {0, "integrity", false, false},
+    {100, "capability", false, false, false},
+    {101, "selinux", true, true, true},
+    {102, "smack", true, true, true},
+    {103, "tomoyo", false, false, true},
+    {104, "apparmor", false, true, true},
+    {105, "yama", false, false, false},
+    {106, "loadpin", false, false, false},
+    {107, "safesetid", false, false, false},
+    {108, "lockdown", false, false, false},
+    {109, "bpf", false, false, false},
+    {110, "landlock", false, false, false},
+    {111, "ima", false, false, false},
+    {112, "evm", false, false, false},
+    {113, "ipe", false, false, false},
+    {0, "integrity", false, false, false},
 }};
-constexpr SecurityModule kUnknownModule{0, "", true, true};
+constexpr SecurityModule kUnknownModule{0, "", true, true, true};
+constexpr std::uint64_t kAppArmor = 104;
 
 #if defined(__x86_64__) || defined(__aarch64__)
 constexpr long kListSecurityModules = 461;  // lsm_list_modules, Linux 6.8
@@ -77,10 +80,16 @@ const SecurityModule& ModuleNamed(std::string_view name) {
 struct SecurityPolicies {
   bool files = true;
   bool capabilities = true;
+  bool statuses = true;
   void add(const SecurityModule& module) {
     files = files || module.filePolicy;
     capabilities = capabilities || module.capabilityPolicy;
+    // AppArmor decides nothing for a process it does not confine.
+    if (module.statusPolicy && !(module.id == kAppArmor && NotConfinedByAppArmor())) {
+      statuses = true;
+    }
   }
+  static bool NotConfinedByAppArmor();
 };
 
 // The first line of a small file of the kernel's, without its line end; nothing when it
@@ -103,9 +112,15 @@ std::optional<std::string> FirstLine(const char* path) {
   return text;
 }
 
-// What the modules in force may decide; both when they cannot be told.
+bool SecurityPolicies::NotConfinedByAppArmor() {
+  std::optional<std::string> label = FirstLine("/proc/self/attr/apparmor/current");
+  if (!label) label = FirstLine("/proc/self/attr/current");
+  return label && *label == "unconfined";
+}
+
+// What the modules in force may decide; everything when they cannot be told.
 SecurityPolicies PoliciesInForce() {
-  SecurityPolicies none{false, false};
+  SecurityPolicies none{false, false, false};
   if (kListSecurityModules > 0) {
     std::array<std::uint64_t, 32> ids{};
     std::uint32_t size = sizeof ids;
@@ -188,6 +203,7 @@ AccessCredentials AccessCredentials::OfProcess() {
       static_cast<gid_t>(ReadNumber("/proc/sys/fs/overflowgid", 65534));
   credentials.filePolicy = policies.files;
   credentials.capabilityPolicy = policies.capabilities;
+  credentials.statusPolicy = policies.statuses;
   credentials.unmappedUser = unmappedUser;
   credentials.unmappedGroup = unmappedGroup;
   return credentials;

@@ -24,6 +24,9 @@ struct AccessCredentials {
   // override: where it could, the kernel is asked.
   bool filePolicy = true;
   bool capabilityPolicy = true;
+  // A security module in force that can withhold the status of one entry of a directory the
+  // process may search, and not of another.
+  bool statusPolicy = true;
   // The owner the kernel shows for an id this namespace cannot name; such a file is asked.
   uid_t unmappedUser = 65534;
   gid_t unmappedGroup = 65534;
@@ -61,6 +64,7 @@ class WriteAccess {
   explicit WriteAccess(int directoryFd);
   // status is the entry's, from statx with kListingStatusMask, following links.
   bool writable(const char* name, const struct statx& status) const;
+  const AccessCredentials& credentials() const { return credentials_; }
 
  private:
   int directoryFd_;

@@ -374,7 +374,10 @@ class MemoryFiles : public Platform {
   void beep() override {}
   void pause(int) override {}
   std::string currentPath() override { return "C:\\"; }
-  std::vector<DirectoryEntry> listDirectory(const std::string&) override { return {}; }
+  std::shared_ptr<DirectoryListing> listDirectory(const std::string&,
+                                                  const AttributeGroups& groups) override {
+    return ListingOf({}, groups);
+  }
   std::string readFile(const std::string& dosPath) override {
     const auto found = files.find(dosPath);
     if (found == files.end()) throw Fault(53);

@@ -29,12 +29,13 @@ using kit::NameTable;
 // between the two passes.
 class ListingPlatform : public ScriptedPlatform {
  public:
-  std::vector<DirectoryEntry> listDirectory(const std::string& pattern) override {
+  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
+                                                  const AttributeGroups& groups) override {
     patterns.push_back(pattern);
     if (fault) throw Fault(*fault);
-    if (passes.empty()) return {};
+    if (passes.empty()) return ListingOf({}, groups);
     std::size_t pass = std::min(patterns.size() - 1, passes.size() - 1);
-    return passes[pass];
+    return ListingOf(passes[pass], groups);
   }
   std::vector<std::vector<DirectoryEntry>> passes;
   std::vector<std::string> patterns;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace kelvaro {
@@ -212,6 +215,60 @@ TEST(NumbersRoundHalfEven, HalvesGoToTheEvenNeighbour) {
       {std::numeric_limits<double>::infinity(), LONG_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.result) << c.value;
+}
+
+// Floor is std::floor, and RoundHalfEven rounds as std::nearbyint does in the default rounding
+// mode, for every kind of double: the edges, and random ones of every magnitude (the seed is
+// printed on a failure).
+TEST(NumbersFloor, AsTheMathsLibraryGivesIt) {
+  const double cases[] = {0.0,
+                          -0.0,
+                          0.5,
+                          -0.5,
+                          0.9999999999999999,
+                          -0.9999999999999999,
+                          1.0,
+                          -1.0,
+                          2.5,
+                          -2.5,
+                          4503599627370495.5,
+                          -4503599627370495.5,
+                          4503599627370496.0,
+                          -4503599627370497.0,
+                          9.3e18,
+                          -9.3e18,
+                          1e300,
+                          -1e300,
+                          std::numeric_limits<double>::denorm_min(),
+                          -std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+  auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  for (double value : cases) {
+    EXPECT_TRUE(same(Floor(value), std::floor(value))) << value;
+    if (std::fabs(value) < 9.2e18) {
+      EXPECT_EQ(RoundHalfEven(value), static_cast<long>(std::nearbyint(value))) << value;
+    }
+  }
+  EXPECT_TRUE(std::isnan(Floor(std::numeric_limits<double>::quiet_NaN())));
+  const std::uint64_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 random(seed);
+  for (int i = 0; i < 1000000; ++i) {
+    // Bits of every magnitude, and values near small whole numbers and halves.
+    const double value =
+        i % 2 == 0 ? std::bit_cast<double>(random())
+                   : static_cast<double>(static_cast<std::int64_t>(random() % 4001) - 2000) / 4 +
+                         static_cast<double>(static_cast<std::int64_t>(random() % 3) - 1) * 1e-12;
+    if (std::isnan(value)) continue;
+    ASSERT_TRUE(same(Floor(value), std::floor(value))) << std::hexfloat << value;
+    if (std::fabs(value) < 9.2e18) {
+      ASSERT_EQ(RoundHalfEven(value), static_cast<long>(std::nearbyint(value)))
+          << std::hexfloat << value;
+    }
+  }
 }
 
 TEST(NumbersToSingle, StaysFinite) {

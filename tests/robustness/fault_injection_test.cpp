@@ -40,8 +40,9 @@ class FaultPlatform : public ScriptedPlatform {
     if (keysLeft() > 0) seen.push_back(video());
     return ScriptedPlatform::nextInput();
   }
-  std::vector<DirectoryEntry> listDirectory(const std::string& pattern) override {
-    std::vector<DirectoryEntry> entries = ScriptedPlatform::listDirectory(pattern);
+  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
+                                                  const AttributeGroups& groups) override {
+    std::shared_ptr<DirectoryListing> entries = ScriptedPlatform::listDirectory(pattern, groups);
     if (afterListing && pattern.find(listingToChange) != std::string::npos) {
       std::function<void()> change = std::move(afterListing);
       afterListing = nullptr;

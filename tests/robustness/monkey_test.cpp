@@ -102,9 +102,10 @@ class MonkeyPlatform : public ScriptedPlatform {
     ScriptedPlatform::pause(milliseconds);
   }
 
-  std::vector<DirectoryEntry> listDirectory(const std::string& pattern) override {
+  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
+                                                  const AttributeGroups& groups) override {
     MaybeFail(30, {71, 76, 57});
-    return ScriptedPlatform::listDirectory(pattern);
+    return ScriptedPlatform::listDirectory(pattern, groups);
   }
   std::string readFile(const std::string& dosPath) override {
     MaybeFail(12, {53, 57, 62, 70});

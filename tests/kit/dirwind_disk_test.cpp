@@ -1,0 +1,247 @@
+// DIRLIST over the disk, where the listing reads an entry's status only when the entry's kind
+// leaves open whether it is taken, and fills the detail table when it is read: its names, their
+// order and every detail are those of a listing that reads the status of every entry with its
+// name, for every kind of entry, for the letters of every kind, and for users who may and may
+// not write the entries.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/dirwind.h"
+#include "kit/state.h"
+#include "platform/scripted.h"
+#include "platform/write_access.h"
+#include "support/temp_dir.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr uid_t kUser = 4242;
+constexpr gid_t kGroup = 4242;
+constexpr gid_t kOtherGroupOfUser = 4545;
+constexpr uid_t kStranger = 4343;
+constexpr gid_t kStrangersGroup = 4646;
+
+// The listing as a listing that reads every status with its name makes it.
+class EveryStatusPlatform : public ScriptedPlatform {
+ public:
+  using ScriptedPlatform::ScriptedPlatform;
+  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
+                                                  const AttributeGroups& groups) override {
+    return ListingOf(drives().listDirectory(pattern), groups);
+  }
+};
+
+struct Entry {
+  std::string name;
+  enum Kind { File, Directory, Link, Pipe, Socket } kind = File;
+  mode_t mode = 0644;
+  uid_t owner = 0;
+  gid_t group = 0;
+  std::string target = "";  // of a link
+  int size = 0;
+  int hour = 0;  // of its modification time, on 3 March 1993
+};
+
+std::vector<Entry> EntryTable() {
+  return {
+      {"PLAIN.#1", Entry::File, 0644, 0, 0, "", 12, 15},
+      {"MINE.#1", Entry::File, 0644, kUser, kGroup, "", 70000, 0},
+      {"LOCKED.#2", Entry::File, 0444, kUser, kGroup, "", 3, 12},
+      {"THEIRS.#2", Entry::File, 0600, kStranger, kStrangersGroup, "", 1, 23},
+      {"SHARED.#3", Entry::File, 0664, kStranger, kOtherGroupOfUser, "", 5, 9},
+      {"NOBODY.#3", Entry::File, 0000, 0, 0, "", 0, 1},
+      {"lower.#4", Entry::File, 0666, 0, 0, "", 8, 13},
+      {"Mixed.TXT", Entry::File, 0644, kUser, kGroup, "", 2, 11},
+      {"BANKS.#5", Entry::Directory, 0755, 0, 0},
+      {"OPEN.#5", Entry::Directory, 0777, kStranger, kStrangersGroup},
+      {"SEALED.#6", Entry::Directory, 0555, kUser, kGroup},
+      {"PRIVATE", Entry::Directory, 0700, kStranger, kStrangersGroup},
+      {"TOFILE.#7", Entry::Link, 0, 0, 0, "PLAIN.#1"},
+      {"TOLOCK.#7", Entry::Link, 0, 0, 0, "LOCKED.#2"},
+      {"TODIR.#8", Entry::Link, 0, 0, 0, "BANKS.#5"},
+      {"GONE.#8", Entry::Link, 0, 0, 0, "nothing-here"},
+      {"PIPE.#9", Entry::Pipe, 0666, 0, 0},
+      {"FIXED.#9", Entry::Pipe, 0444, kUser, kGroup},
+      {"SOCKET.#9", Entry::Socket, 0777, 0, 0},
+      {"longer-than-dos.#1", Entry::File, 0644, 0, 0},
+      {"two.dots.#1", Entry::File, 0644, 0, 0},
+  };
+}
+
+void Make(const std::string& directory, const Entry& entry) {
+  const std::string path = directory + "/" + entry.name;
+  switch (entry.kind) {
+    case Entry::File: {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+      ASSERT_GE(fd, 0) << path;
+      ASSERT_EQ(::ftruncate(fd, entry.size), 0) << path;
+      ::close(fd);
+      break;
+    }
+    case Entry::Directory:
+      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+      break;
+    case Entry::Link:
+      ASSERT_EQ(::symlink(entry.target.c_str(), path.c_str()), 0) << path;
+      return;
+    case Entry::Pipe:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+      break;
+    case Entry::Socket: {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+      path.copy(address.sun_path, path.size());
+      ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      ::close(fd);
+      break;
+    }
+  }
+  std::tm local{};
+  local.tm_year = 1993 - 1900;
+  local.tm_mon = 2;
+  local.tm_mday = 3;
+  local.tm_hour = entry.hour;
+  local.tm_min = 5;
+  local.tm_isdst = -1;
+  const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  ASSERT_EQ(::chown(path.c_str(), entry.owner, entry.group), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), entry.mode), 0) << path;
+}
+
+// The letters of every kind of entry, alone and together, and the open dialog's.
+const char* const kLetterSets[] = {"AHSRVOL", "O",  "R",  "D",  "S",   "RD",       "RS", "OL",
+                                   "RL",      "DL", "SL", "RO", "ODL", "RHSVDAOL", "A",  ""};
+
+// What DIRLIST gave, every row of the detail table read.
+std::string Listed(Platform& platform, const std::string& mask, const std::string& letters) {
+  kit::ResetKit(platform);
+  std::string asked = letters;
+  int count = -1;
+  kit::NameTable names;
+  kit::DetailTable details;
+  kit::DIRLIST(mask, asked, count, names, details);
+  std::string text = "count " + std::to_string(count) + "\n";
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    text += names[i];
+    if (i < details.size()) {
+      const kit::DirectoryDetail& detail = details[i];
+      text += " " + std::to_string(detail.size) + " " + detail.date + " " + detail.time + " " +
+              std::to_string(detail.attribute);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// In a child with the user, group and groups given: for each set of letters whose listing
+// differs from the listing of every status, both listings.
+std::string DifferencesAs(const std::string& directory, uid_t user, gid_t group,
+                          const std::vector<gid_t>& groups) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string report;
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(group) != 0 ||
+        ::setuid(user) != 0) {
+      report = "cannot change the user";
+    } else {
+      int differences = 0;
+      for (const char* letters : kLetterSets) {
+        for (const char* mask : {"*.*", "*.#*", "C:\\CLOSED\\*.*", "C:\\BANKS.#5\\"}) {
+          ScriptedPlatform byKind(directory);
+          EveryStatusPlatform byStatus(directory);
+          const std::string listed = Listed(byKind, mask, letters);
+          const std::string expected = Listed(byStatus, mask, letters);
+          if (listed != expected && ++differences <= 3) {
+            report += std::string("letters \"") + letters + "\", mask " + mask + ":\n" + listed +
+                      "instead of\n" + expected;
+          }
+        }
+      }
+    }
+    if (::write(pipeFds[1], report.data(), report.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "the child failed";
+  return report;
+}
+
+class DirectoryReaderStatusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "owners and users are set as root";
+    ::chmod(directory_.path().c_str(), 0755);
+    for (const Entry& entry : EntryTable()) Make(directory_.path(), entry);
+    // A directory others may read but not search: its names can be read, no status can.
+    const std::string closed = directory_.file("CLOSED");
+    ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+    for (const Entry& entry : EntryTable()) {
+      if (entry.kind == Entry::File) Make(closed, entry);
+    }
+    ASSERT_EQ(::chmod(closed.c_str(), 0744), 0);
+  }
+  testing::TempDir directory_;
+};
+
+TEST_F(DirectoryReaderStatusTest, NamesOrderAndDetailsAreThoseOfEveryStatusRead) {
+  EXPECT_EQ(DifferencesAs(directory_.path(), 0, 0, {}), "") << "as root";
+  EXPECT_EQ(DifferencesAs(directory_.path(), kUser, kGroup, {kOtherGroupOfUser}), "")
+      << "as the user";
+  EXPECT_EQ(DifferencesAs(directory_.path(), kStranger, kStrangersGroup, {}), "")
+      << "as the stranger";
+}
+
+TEST(DirectoryReaderDetails, ReadWhenTheTableIsRead) {
+  if (AccessCredentials::OfProcess().statusPolicy) {
+    GTEST_SKIP() << "a security module in force may withhold a status: every status is read "
+                    "with its name";
+  }
+  testing::TempDir directory;
+  Make(directory.path(), {"BANK1.#3", Entry::File, 0644, ::getuid(), ::getgid(), "", 12, 15});
+  Make(directory.path(), {"BANK2.#3", Entry::File, 0644, ::getuid(), ::getgid(), "", 30, 3});
+  ScriptedPlatform platform(directory.path());
+  kit::ResetKit(platform);
+  std::string letters = "AHSRVOL";
+  int count = 0;
+  kit::NameTable names;
+  kit::DetailTable details;
+  kit::DIRLIST("*.#*", letters, count, names, details);
+  ASSERT_EQ(count, 2);
+  // Changed after the listing and before the table is read: the table tells what is there
+  // when it is read; an entry removed meanwhile keeps what its kind gave it.
+  const std::string grown = directory.file("BANK1.#3");
+  ASSERT_EQ(::truncate(grown.c_str(), 99), 0);
+  ASSERT_EQ(::unlink(directory.file("BANK2.#3").c_str()), 0);
+  EXPECT_EQ(names, (kit::NameTable{"", "BANK1.#3", "BANK2.#3"}));
+  EXPECT_EQ(details[1].size, 99);
+  EXPECT_EQ(details[2], (kit::DirectoryDetail{0, "01-01-1980", "12:00a", 64}));
+  kit::ResetKit(platform);
+}
+
+}  // namespace
+}  // namespace kelvaro
