@@ -4,12 +4,10 @@
 // name, for every kind of entry, for the letters of every kind, and for users who may and may
 // not write the entries.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -21,16 +19,17 @@
 #include "kit/state.h"
 #include "platform/scripted.h"
 #include "platform/write_access.h"
+#include "support/as_user.h"
 #include "support/temp_dir.h"
 
 namespace kelvaro {
 namespace {
 
-constexpr uid_t kUser = 4242;
-constexpr gid_t kGroup = 4242;
-constexpr gid_t kOtherGroupOfUser = 4545;
-constexpr uid_t kStranger = 4343;
-constexpr gid_t kStrangersGroup = 4646;
+using testing::kGroup;
+using testing::kOtherGroupOfUser;
+using testing::kStranger;
+using testing::kStrangersGroup;
+using testing::kUser;
 
 // The listing as a listing that reads every status with its name makes it.
 class EveryStatusPlatform : public ScriptedPlatform {
@@ -151,44 +150,23 @@ std::string Listed(Platform& platform, const std::string& mask, const std::strin
 // differs from the listing of every status, both listings.
 std::string DifferencesAs(const std::string& directory, uid_t user, gid_t group,
                           const std::vector<gid_t>& groups) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeFds[0]);
+  return testing::ReportAs(user, group, groups, [&directory] {
     std::string report;
-    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(group) != 0 ||
-        ::setuid(user) != 0) {
-      report = "cannot change the user";
-    } else {
-      int differences = 0;
-      for (const char* letters : kLetterSets) {
-        for (const char* mask : {"*.*", "*.#*", "C:\\CLOSED\\*.*", "C:\\BANKS.#5\\"}) {
-          ScriptedPlatform byKind(directory);
-          EveryStatusPlatform byStatus(directory);
-          const std::string listed = Listed(byKind, mask, letters);
-          const std::string expected = Listed(byStatus, mask, letters);
-          if (listed != expected && ++differences <= 3) {
-            report += std::string("letters \"") + letters + "\", mask " + mask + ":\n" + listed +
-                      "instead of\n" + expected;
-          }
+    int differences = 0;
+    for (const char* letters : kLetterSets) {
+      for (const char* mask : {"*.*", "*.#*", "C:\\CLOSED\\*.*", "C:\\BANKS.#5\\"}) {
+        ScriptedPlatform byKind(directory);
+        EveryStatusPlatform byStatus(directory);
+        const std::string listed = Listed(byKind, mask, letters);
+        const std::string expected = Listed(byStatus, mask, letters);
+        if (listed != expected && ++differences <= 3) {
+          report += std::string("letters \"") + letters + "\", mask " + mask + ":\n" + listed +
+                    "instead of\n" + expected;
         }
       }
     }
-    if (::write(pipeFds[1], report.data(), report.size()) < 0) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-    report.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "the child failed";
-  return report;
+    return report;
+  });
 }
 
 class DirectoryReaderStatusTest : public ::testing::Test {

@@ -1,13 +1,11 @@
 #include "platform/write_access.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,16 +18,17 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "support/as_user.h"
 #include "support/temp_dir.h"
 
 namespace kelvaro {
 namespace {
 
-constexpr uid_t kUser = 4242;
-constexpr gid_t kGroup = 4242;
-constexpr gid_t kOtherGroupOfUser = 4545;
-constexpr uid_t kStranger = 4343;
-constexpr gid_t kStrangersGroup = 4646;
+using testing::kGroup;
+using testing::kOtherGroupOfUser;
+using testing::kStranger;
+using testing::kStrangersGroup;
+using testing::kUser;
 constexpr std::uint64_t kMount = 7;
 
 // The rule alone, on made-up statuses: what it settles and what it leaves to the kernel.
@@ -196,38 +195,19 @@ void Make(const std::string& directory, const Entry& entry) {
 // differs from access(2)'s answer, one a line.
 std::string MismatchesAs(const std::string& directory, uid_t user, gid_t group,
                          const std::vector<gid_t>& groups) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeFds[0]);
+  return testing::ReportAs(user, group, groups, [&directory] {
     std::string report;
-    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(group) != 0 ||
-        ::setuid(user) != 0) {
-      report = "cannot change the user";
-    } else {
-      try {
-        for (const DirectoryEntry& entry : Drives(directory, directory).listDirectory("*.*")) {
-          const bool readOnly = (entry.attribute & attr::kReadOnly) != 0;
-          const bool writable = ::access((directory + "/" + entry.name).c_str(), W_OK) == 0;
-          if (readOnly == writable) report += entry.name + "\n";
-        }
-      } catch (const Fault& fault) {
-        report = "fault " + std::to_string(fault.number);
+    try {
+      for (const DirectoryEntry& entry : Drives(directory, directory).listDirectory("*.*")) {
+        const bool readOnly = (entry.attribute & attr::kReadOnly) != 0;
+        const bool writable = ::access((directory + "/" + entry.name).c_str(), W_OK) == 0;
+        if (readOnly == writable) report += entry.name + "\n";
       }
+    } catch (const Fault& fault) {
+      report = "fault " + std::to_string(fault.number);
     }
-    if (::write(pipeFds[1], report.data(), report.size()) < 0) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    report.append(buffer, got);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return report;
+    return report;
+  });
 }
 
 class ListingWriteAccess : public ::testing::Test {
