@@ -10,24 +10,12 @@ endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(stage ${WORK_DIR}/stage)
-# install_manifest.txt lists what the user's own `make install` installed: it is put back.
-set(manifest ${BUILD_DIR}/install_manifest.txt)
-if(EXISTS ${manifest})
-  file(COPY_FILE ${manifest} ${WORK_DIR}/install_manifest.txt)
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
-                        --unset=MAKELEVEL --unset=WERROR
-                        make --no-print-directory -C ${SOURCE_DIR} install BUILD=${BUILD_DIR}
-                        DESTDIR=${stage} PREFIX=/usr/local JOBS=2
-                RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
-if(EXISTS ${WORK_DIR}/install_manifest.txt)
-  file(COPY_FILE ${WORK_DIR}/install_manifest.txt ${manifest})
-else()
-  file(REMOVE ${manifest})
-endif()
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "make install failed (${status}):\n${log}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/keep_install_manifest.cmake)
+run_keeping_install_manifest(
+  ${BUILD_DIR} ${WORK_DIR} "make install"
+  ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL --unset=WERROR
+  make --no-print-directory -C ${SOURCE_DIR} install BUILD=${BUILD_DIR} DESTDIR=${stage}
+  PREFIX=/usr/local JOBS=2)
 
 set(problems "")
 file(GLOB_RECURSE installed RELATIVE ${stage} ${stage}/*)

@@ -12,23 +12,9 @@ endforeach()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-# CPack's installation writes the build folder's install_manifest.txt, which lists what
-# `make install` installed; it is put back, so that it still lists that.
-set(manifest ${BUILD_DIR}/install_manifest.txt)
-if(EXISTS ${manifest})
-  file(COPY_FILE ${manifest} ${WORK_DIR}/install_manifest.txt)
-endif()
-execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
-                WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE log
-                ERROR_VARIABLE log)
-if(EXISTS ${WORK_DIR}/install_manifest.txt)
-  file(COPY_FILE ${WORK_DIR}/install_manifest.txt ${manifest})
-else()
-  file(REMOVE ${manifest})
-endif()
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpack failed (${status}):\n${log}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/keep_install_manifest.cmake)
+run_keeping_install_manifest(${BUILD_DIR} ${WORK_DIR} "cpack"
+                             cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
 file(GLOB packages ${WORK_DIR}/*.deb)
 list(LENGTH packages count)
 if(NOT count EQUAL 1)
