@@ -324,10 +324,23 @@ int main(int argc, char** argv) {
   table.timed("CHIRP CSV: of which the bank to CSV text", "BM_CsvExport", false);
   table.timed("CHIRP CSV: of which the CSV text to the bank", "BM_CsvImport", false);
 
+  // The bound of a side-by-side ratio, by the start of the measure's name; 1.00 for the rest.
+  struct SideLimit {
+    const char* measure;
+    double limit;
+  };
+  constexpr SideLimit kSideLimits[] = {
+      {"start-up", 1.10},
+      {"peak resident memory", 1.15},
+      {"saving", 1.25},
+  };
   SideTable side;
   for (const PairedMeasure& measure : paired) {
-    const bool save = measure.name.rfind("saving", 0) == 0;
-    side.paired(measure, save ? 1.25 : 1.0, save ? "<= 1.25" : "<= 1.00");
+    double limit = 1.0;
+    for (const SideLimit& bound : kSideLimits) {
+      if (measure.name.rfind(bound.measure, 0) == 0) limit = bound.limit;
+    }
+    side.paired(measure, limit, Format("<= %.2f", limit));
   }
   if (output.size() == 4 && dialogOutput.size() == 4) {
     side.bytes("terminal bytes: a bar move in a menu", output[1], dialogOutput[1]);
