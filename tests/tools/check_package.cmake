@@ -1,9 +1,11 @@
-# Builds the Debian package into WORK_DIR with CPack, as make package does, and checks it: its
-# control fields, its files and dependencies against the README's description of it, its
-# changelog's version, a stripped binary, and lintian (no error, no warning).
-# Run with -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -DREADME=... -P.
+# Builds the Debian package into WORK_DIR with CPack, as make package does, and checks it
+# against the build that made it: its control fields against the package's configuration, its
+# files against what the build installs under /usr, its dependencies against the libraries the
+# program is linked with, its changelog's version, a stripped binary, and lintian (no error, no
+# warning).
+# Run with -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P.
 cmake_minimum_required(VERSION 3.25)
-foreach(tool dpkg-deb lintian file gzip)
+foreach(tool dpkg dpkg-deb lintian file gzip ldd)
   find_program(tool_${tool} ${tool})
   if(NOT tool_${tool})
     message(FATAL_ERROR "checking the package needs ${tool} (make test installs it)")
@@ -43,58 +45,36 @@ function(relation_names name result)
   set(${result} "${value}" PARENT_SCOPE)
 endfunction()
 
-expect_field(Package "^kelvaro$")
-expect_field(Version "^${VERSION}$")
-expect_field(Architecture "^[a-z0-9]+$")
-expect_field(Section "^hamradio$")
-expect_field(Maintainer ".+ <.+@.+>")
-expect_field(Description "^text-mode database for radio-scanner channel listings\n .+")
-# libcups is loaded at run time, so the package names it at the version that has every
-# function the program calls; the rest comes from dpkg-shlibdeps.
-expect_field(Depends "(^|, )libcups2 \\(>= 1\\.7\\.0\\)(,|$)")
-foreach(library libc6 libncursesw6 libtinfo6)
-  expect_field(Depends "(^|, )${library} \\(>= [^)]+\\)(,|$)")
-endforeach()
-
-# The README's paragraph that begins "The package installs" names every file of the package
-# (the words in backquotes that begin with "/"), then after "depends on" every dependency and
-# after "suggests" every suggestion.
-file(READ ${README} readme)
-string(REGEX MATCH "\nThe package installs[^\n]*(\n[^\n]+)*" paragraph "${readme}")
-if(NOT paragraph)
-  message(FATAL_ERROR "${README} has no paragraph that begins \"The package installs\"")
-endif()
-string(REGEX REPLACE "[\n ]+" " " paragraph "${paragraph}")
-function(quoted_words text result)
-  string(REGEX MATCHALL "`[^`]+`" words "${text}")
-  string(REPLACE "`" "" words "${words}")
-  list(SORT words)
-  set(${result} "${words}" PARENT_SCOPE)
+# The package's configuration as CPack read it.
+include(${BUILD_DIR}/CPackConfig.cmake)
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+function(literal text result)
+  string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
 endfunction()
-string(FIND "${paragraph}" "depends on" depends_at)
-string(FIND "${paragraph}" "suggests" suggests_at)
-if(depends_at EQUAL -1 OR suggests_at LESS depends_at)
-  message(FATAL_ERROR "the README's paragraph names no \"depends on ...\" and \"suggests ...\":\n"
-                      "${paragraph}")
-endif()
-string(SUBSTRING "${paragraph}" 0 ${depends_at} files_text)
-math(EXPR depends_length "${suggests_at} - ${depends_at}")
-string(SUBSTRING "${paragraph}" ${depends_at} ${depends_length} depends_text)
-string(SUBSTRING "${paragraph}" ${suggests_at} -1 suggests_text)
-quoted_words("${files_text}" readme_files)
-list(FILTER readme_files INCLUDE REGEX "^/")
-quoted_words("${depends_text}" readme_depends)
-quoted_words("${suggests_text}" readme_suggests)
+literal("${CPACK_PACKAGE_CONTACT}" maintainer)
+literal("${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" summary)
+literal("${CPACK_DEBIAN_PACKAGE_DEPENDS}" named_depends)
+expect_field(Package "^${CPACK_PACKAGE_NAME}$")
+expect_field(Version "^${VERSION}$")
+expect_field(Architecture "^${architecture}$")
+expect_field(Section "^${CPACK_DEBIAN_PACKAGE_SECTION}$")
+expect_field(Maintainer "^${maintainer}$")
+expect_field(Description "^${summary}\n .+")
+# libcups is loaded at run time, so the package names it itself, at the version that has every
+# function the program calls; the rest comes from dpkg-shlibdeps, each with its version.
+expect_field(Depends "(^|, )${named_depends}(,|$)")
 
-relation_names(Depends depends)
-if(NOT depends STREQUAL readme_depends)
-  string(APPEND problems "  Depends names ${depends}; the README says ${readme_depends}\n")
-endif()
-relation_names(Suggests suggests)
-if(NOT suggests STREQUAL readme_suggests)
-  string(APPEND problems "  Suggests names ${suggests}; the README says ${readme_suggests}\n")
-endif()
-
+# The files: what the build installs under the package's prefix, no more and no less.
+set(stage ${WORK_DIR}/stage)
+run_keeping_install_manifest(${BUILD_DIR} ${WORK_DIR} "cmake --install"
+                             ${CMAKE_COMMAND} -E env DESTDIR=${stage}
+                             ${CMAKE_COMMAND} --install ${BUILD_DIR}
+                             --prefix ${CPACK_PACKAGING_INSTALL_PREFIX})
+file(GLOB_RECURSE installed RELATIVE ${stage} ${stage}/*)
+list(TRANSFORM installed PREPEND /)
+list(SORT installed)
 execute_process(COMMAND dpkg-deb -c ${package} OUTPUT_VARIABLE contents)
 string(REGEX MATCHALL "(^|\n)-[^\n]* \\./[^\n]*" regular_files "${contents}")
 set(files "")
@@ -103,8 +83,53 @@ foreach(line IN LISTS regular_files)
   list(APPEND files "${path}")
 endforeach()
 list(SORT files)
-if(NOT files STREQUAL readme_files)
-  string(APPEND problems "  the package holds ${files}; the README says ${readme_files}\n")
+if(NOT files STREQUAL installed)
+  string(APPEND problems "  the package holds ${files}; the build installs ${installed}\n")
+endif()
+
+# The dependencies: the packages that hold the libraries the program is linked with, and the
+# ones the package names itself; its suggestions as configured.
+execute_process(COMMAND ldd ${stage}${CPACK_PACKAGING_INSTALL_PREFIX}/bin/kelvaro
+                OUTPUT_VARIABLE linked RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ldd could not list the program's libraries (${status}):\n${linked}")
+endif()
+string(REGEX MATCHALL "(/[^ \n]+) \\(0x" libraries "${linked}")
+set(linked_packages "")
+foreach(library IN LISTS libraries)
+  string(REGEX REPLACE " \\(0x$" "" library "${library}")
+  execute_process(COMMAND dpkg -S ${library} OUTPUT_VARIABLE owner RESULT_VARIABLE status
+                  ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    file(REAL_PATH ${library} library)
+    execute_process(COMMAND dpkg -S ${library} OUTPUT_VARIABLE owner RESULT_VARIABLE status
+                    ERROR_QUIET)
+  endif()
+  if(NOT status EQUAL 0)
+    string(APPEND problems "  no Debian package holds ${library}, which the program loads\n")
+    continue()
+  endif()
+  string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+  list(APPEND linked_packages ${owner})
+endforeach()
+list(REMOVE_DUPLICATES linked_packages)
+foreach(owner IN LISTS linked_packages)
+  expect_field(Depends "(^|, )${owner} \\(>= [^)]+\\)(,|$)")
+endforeach()
+string(REGEX REPLACE " *\\([^)]*\\)" "" named "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+string(REGEX REPLACE " *[,|] *" ";" named "${named}")
+set(expected_depends ${linked_packages} ${named})
+list(REMOVE_DUPLICATES expected_depends)
+list(SORT expected_depends)
+relation_names(Depends depends)
+if(NOT depends STREQUAL expected_depends)
+  string(APPEND problems "  Depends names ${depends}; the program needs ${expected_depends}\n")
+endif()
+string(REGEX REPLACE " *[,|] *" ";" expected_suggests "${CPACK_DEBIAN_PACKAGE_SUGGESTS}")
+list(SORT expected_suggests)
+relation_names(Suggests suggests)
+if(NOT suggests STREQUAL expected_suggests)
+  string(APPEND problems "  Suggests names ${suggests}, not ${expected_suggests}\n")
 endif()
 
 # The installed tree, for the binary and the changelog.
