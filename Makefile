@@ -125,7 +125,7 @@ format-check:
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TYPES_BUILD)
 
-# Installing, the Debian package and the README's pictures.
+# Installing, the Debian package and the documentation's pictures.
 #   make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]
 #   make package      builds build/kelvaro_<version>_<arch>.deb with CPack
 #   make pictures     renders docs/*.svg from the program's own screens
