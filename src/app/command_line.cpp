@@ -11,6 +11,7 @@
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
 #include "platform/drives.h"
+#include "platform/host_files.h"
 
 namespace kelvaro {
 namespace {
