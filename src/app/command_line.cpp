@@ -12,6 +12,7 @@
 #include "files/chirp_csv.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
+#include "platform/host_files.h"
 
 namespace kelvaro {
 namespace {
