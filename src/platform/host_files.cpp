@@ -36,10 +36,12 @@ constexpr std::size_t kMostPending = 32;
 enum SlotState : int { kFree, kClaimed, kNamed };
 struct TemporaryName {
   std::atomic<int> state{kFree};
-  char name[PATH_MAX];
+  char name[PATH_MAX]{};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "read by signal handlers");
-std::array<TemporaryName, kMostPending> gTemporaryNames;
+// Zero from the start, with no code run for it: the table's pages stay untouched until a save
+// takes a slot, instead of 128 KB made resident at every start.
+constinit std::array<TemporaryName, kMostPending> gTemporaryNames;
 
 // Holds every signal while a temporary file is created and named, so that no signal finds the
 // file there and its name not yet given.
