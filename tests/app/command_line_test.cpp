@@ -83,11 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid first channel '1.5': a whole number from -32768 to 32662"},
         ParseCase{{"import", "a.csv", "A.#1", "--description=\xFF"},
                   Action::Wrong,
-                  "the description '\xFF' is not UTF-8 text"},
+                  "the description '\\xff' is not UTF-8 text"},
         ParseCase{{"A.#1", "B.#2"}, Action::Wrong, "extra operand 'B.#2'"},
         ParseCase{{""}, Action::Wrong, "a file name cannot be empty"},
         ParseCase{{"export"}, Action::Wrong, "export needs a bank file: kelvaro export BANKFILE"},
-        ParseCase{{"export", "A.#1", "a.csv", "b.csv"}, Action::Wrong, "extra operand 'b.csv'"},
+        ParseCase{{"export", "A.#1", "a.csv", "b.csv"},
+                  Action::Wrong,
+                  "'a.csv' is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or "
+                  "-, N the bank number from 0 to 15"},
         ParseCase{{"import", "a.csv"},
                   Action::Wrong,
                   "import needs a CSV file and a bank file: kelvaro import CSVFILE BANKFILE"},
@@ -241,10 +244,12 @@ TEST_F(CommandLineRun, AnExistingBankFileIsReplacedOnlyWithForce) {
 }
 
 TEST_F(CommandLineRun, AnExportNeverReplacesItsOwnBankFile) {
-  const Outcome same = RunKelvaro({"export", File("POLICE.#3"), dir.path() + "/./POLICE.#3"});
+  const Outcome same =
+      RunKelvaro({"export", File("POLICE.#3"), "--output", dir.path() + "/./POLICE.#3"});
   EXPECT_EQ(same.status, 2);
-  EXPECT_EQ(same.err, "kelvaro: '" + dir.path() +
-                          "/./POLICE.#3' is the bank file itself: the export would replace it\n"
+  EXPECT_EQ(same.err, "kelvaro: '" + dir.path() + "/./POLICE.#3' is the bank file '" +
+                          File("POLICE.#3") +
+                          "' itself: the export would replace it\n"
                           "Try 'kelvaro --help'.\n");
   EXPECT_EQ(ReadFile(File("POLICE.#3")), kPoliceFile);
 }

@@ -192,12 +192,15 @@ class ChirpExchange(unittest.TestCase):
             radio.set_memory(memory)
         radio.save(self.path("chirp.csv"))
 
-        kelvaro("import", self.path("chirp.csv"), self.path("CHIRP.#4"))
+        done = kelvaro("import", self.path("chirp.csv"), self.path("CHIRP.#4"))
+        # The snowman is outside code page 437: replaced, and said so.
+        self.assertIn(b"line 4, column 2 (Name): 'Caf\xc3\xa9 \xe2\x98\x83' is read as 'Caf\xc3\xa9 ?'",
+                      done.stderr)
         expected = Bank(4, "chirp", 5, 5)
         expected.channel(5, "154.13", "FM", "Downtown", "Dispatch", "Channel A")
         expected.channel(6, "151.1375", "NFM", "", "Sheriff, north",
                          "A comment of CHIRP's own, long")
-        expected.channel(8, "1240.0125", "RTY", "", "Caf\u00e9 ", "")
+        expected.channel(8, "1240.0125", "RTY", "", "Caf\u00e9 ?", "")
         expected.channel(9, "27.185", "", "", "", "Beacon")
         self.assertEqual(self.read("CHIRP.#4"), expected.file_bytes())
 

@@ -377,7 +377,7 @@ TEST(ChirpCsvImport, FitsTextsAsChannelEntryDoes) {
   ImportCsv(csv, ImportOptions{}, header, *row);
   EXPECT_EQ((*row)[1].description, "A name longer than t");
   EXPECT_EQ((*row)[1].mode, "FMN");
-  EXPECT_EQ((*row)[1].location, FitText("Tab here uro", kLocationWidth));
+  EXPECT_EQ((*row)[1].location, FitText("Tab here ?uro", kLocationWidth));
   EXPECT_EQ((*row)[1].other, FitText("x", kOtherWidth));
 }
 
