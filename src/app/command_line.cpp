@@ -435,10 +435,10 @@ class BankFilesInDirectory {
 
 int RunImportInto(const CommandLine& command, std::FILE* in, std::FILE* err) {
   struct stat status;
-  if (stat(command.into.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    Say(err,
-        "cannot write into " + Quoted(command.into) + ": " +
-            (errno == 0 || S_ISDIR(status.st_mode) ? "not a directory" : std::strerror(errno)));
+  const int found = stat(command.into.c_str(), &status) == 0 ? 0 : errno;
+  if (found != 0 || !S_ISDIR(status.st_mode)) {
+    Say(err, "cannot write into " + Quoted(command.into) + ": " +
+                 (found != 0 ? std::strerror(found) : "not a directory"));
     return kRefused;
   }
   std::string bytes;

@@ -22,7 +22,7 @@ if sys.flags.utf8_mode == 0:
 SCRATCH = tempfile.TemporaryDirectory(prefix="kelvaro-chirp-")
 os.environ["HOME"] = SCRATCH.name  # whatever CHIRP may keep, it keeps here
 try:
-    from chirp import chirp_common
+    from chirp import chirp_common, import_logic, memmap
     from chirp.drivers.generic_csv import CSVRadio
 except ImportError as missing:
     print("SKIPPED: CHIRP's CSV driver is not installed (%s); apt-get install chirp" % missing)
@@ -112,6 +112,41 @@ def four_decimals():
 
 def empty_bank():
     return Bank(1, "NOTHING TYPED YET", 10, 1)
+
+
+def scanner():
+    """Banks 0, 3 and 15 of a scanner, slot bases 0 and 1, texts as wide as their fields."""
+    fire = Bank(0, "FIRE AND RESCUE, ALL COUNTY", 105, 100)
+    for number in (100, 150, 205):
+        frequency = ("%.4f" % (453 + number / 80)).rstrip("0").rstrip(".")
+        fire.channel(number, frequency, "NFM", "COUNTY LINE %03d" % number,
+                     "FIRE GROUND, TAC %03d" % number, "OTHER INFORMATION, 25 CH.")
+    air = Bank(15, "AIR", 20, 901)
+    air.channel(901, "118.1", "AM", "TOWER", "GROUND", "")
+    air.channel(920, "121.5", "AM", "", "GUARD", "Emergency")
+    return {"FIRE.#0": fire, "POLICE.#3": police(), "AIR.#15": air}
+
+
+def radio_round_trip(csv_path, saved_path, change):
+    """The CSV copied into a radio's memory image as CHIRP copies memories into a radio, the
+    change made on the radio, and the radio's memories saved by CHIRP as CSV again. The radio
+    is a Yaesu FT-7800 (names of six capitals, no comments)."""
+    from chirp.drivers.ft7800 import FT7800Radio
+    source = chirp_load(csv_path)
+    radio = FT7800Radio(memmap.MemoryMapBytes(b"\xff" * FT7800Radio._memsize))
+    for memory in used(source):
+        radio.set_memory(import_logic.import_mem(radio, source.get_features(), memory,
+                                                 {"number": memory.number}))
+    change(radio)
+    # The image's other memories are blank flash, which the driver is not asked to read.
+    in_radio = [radio.get_memory(memory.number) for memory in used(source)]
+    back = CSVRadio(None)
+    back._blank()
+    for memory in in_radio:
+        back.set_memory(import_logic.import_mem(back, radio.get_features(), memory,
+                                                {"number": memory.number}))
+    back.save(saved_path)
+    return in_radio
 
 
 def kelvaro(*arguments, expect=0):
@@ -229,6 +264,68 @@ class ChirpExchange(unittest.TestCase):
                 kelvaro("import", self.path("chirp.csv"), self.path("CHIRP.#%d" % bank.number),
                         "--force", *bank.options())
                 self.assertEqual(self.read("CHIRP.#%d" % bank.number), bank.file_bytes())
+
+
+class WholeScanner(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.mkdtemp(dir=SCRATCH.name)
+
+    def path(self, name):
+        return os.path.join(self.directory, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as any_file:
+            return any_file.read()
+
+    def write_banks(self, banks):
+        for name, bank in banks.items():
+            with open(self.path(name), "wb") as bank_file:
+                bank_file.write(bank.file_bytes())
+        return [self.path(name) for name in banks]
+
+    def test_a_whole_scanner_goes_to_chirp_and_comes_back(self):
+        banks = scanner()
+        kelvaro("export", *self.write_banks(banks), "--output=" + self.path("scanner.csv"))
+        radio = chirp_load(self.path("scanner.csv"))
+        self.assertEqual(radio.errors, [])
+        channels = {number: channel for bank in banks.values()
+                    for number, channel in bank.channels.items()}
+        memories = used(radio)
+        self.assertEqual(sorted(memory.number for memory in memories), sorted(channels))
+        for memory in memories:
+            frequency, _, _, description, _ = channels[memory.number]
+            self.assertEqual(memory.freq, hertz(frequency), memory)
+            self.assertEqual(memory.name, description.rstrip(" "), memory)
+
+        os.mkdir(self.path("back"))
+        done = kelvaro("import", self.path("scanner.csv"), "--into=" + self.path("back"))
+        self.assertEqual(done.stderr, b"")
+        self.assertEqual(sorted(os.listdir(self.path("back"))), sorted(banks))
+        for name, bank in banks.items():
+            self.assertEqual(self.read(os.path.join("back", name)), bank.file_bytes(), name)
+
+    def test_a_bank_through_a_radio_merges_back_with_its_texts(self):
+        bank = Bank(3, "Police and fire", 12, 1)
+        bank.channel(1, "154.135", "FM", "Downtown", "Dispatch", "Channel A")
+        bank.channel(2, "151.1375", "NBF", "County", "Sheriff, north", "")
+        bank.channel(7, "460.025", "AM", "", "Tactical", "Encrypted at times")
+        [bank_path] = self.write_banks({"POLICE.#3": bank})
+        kelvaro("export", bank_path, self.path("police.csv"))
+
+        def retune(radio):
+            memory = radio.get_memory(7)
+            memory.freq = 460050000
+            radio.set_memory(memory)
+
+        in_radio = radio_round_trip(self.path("police.csv"), self.path("radio.csv"), retune)
+        self.assertEqual(sorted((memory.number, memory.name) for memory in in_radio),
+                         [(1, "DISPAT"), (2, "SHERIF"), (7, "TACTIC")])
+
+        done = kelvaro("import", self.path("radio.csv"), bank_path, "--merge")
+        self.assertEqual(done.stderr.decode(),
+                         "kelvaro: %s: channel 7: frequency 460.0250 -> 460.0500\n" % bank_path)
+        bank.channel(7, "460.05", "AM", "", "Tactical", "Encrypted at times")
+        self.assertEqual(self.read("POLICE.#3"), bank.file_bytes())
 
 
 if __name__ == "__main__":
