@@ -19,6 +19,7 @@
 #include "files/quoting.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
+#include "platform/host_files.h"
 
 namespace kelvaro {
 namespace {
