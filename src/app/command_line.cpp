@@ -7,11 +7,10 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "bank/bank.h"
 #include "files/bankfile.h"
@@ -351,89 +350,6 @@ int RunMerge(const CommandLine& command, std::FILE* in, std::FILE* err) {
   return kFine;
 }
 
-// The bank files of an import into a directory, written all or none: each goes to a temporary
-// file beside its target first, and only when every one is complete are they renamed.
-class BankFilesInDirectory {
- public:
-  ~BankFilesInDirectory() {
-    for (const Placement& placement : placements_) {
-      if (!placement.temporary.empty()) unlink(placement.temporary.c_str());
-    }
-  }
-
-  // Throws Fault, with the target's path in where.
-  void Prepare(const std::string& path, const std::string& bytes, bool force, std::string& where) {
-    where = path;
-    Placement placement;
-    placement.target = path;
-    struct stat link;
-    if (lstat(path.c_str(), &link) == 0) {
-      if (!force) throw Fault(kUnidentified, "exists already; --force replaces it");
-      // Writing through a symbolic link replaces the file it points to.
-      if (S_ISLNK(link.st_mode)) {
-        char* resolved = realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) throw Fault(kUnidentified, std::strerror(errno));
-        placement.target = resolved;
-        std::free(resolved);
-        where = placement.target;
-      }
-      struct stat old;
-      if (stat(placement.target.c_str(), &old) != 0)
-        throw Fault(kUnidentified, std::strerror(errno));
-      if (!S_ISREG(old.st_mode)) throw Fault(kUnidentified, "not a regular file");
-      if (access(placement.target.c_str(), W_OK) != 0) {
-        throw Fault(kUnidentified, std::strerror(errno));
-      }
-      placement.replacing = true;
-      placement.old = old;
-    }
-    const std::size_t slash = placement.target.find_last_of('/');
-    const std::string directory =
-        slash == std::string::npos ? std::string(".") : placement.target.substr(0, slash + 1);
-    const std::string name = placement.target.substr(slash == std::string::npos ? 0 : slash + 1);
-    for (int attempt = 0;; ++attempt) {
-      const std::string temporary = directory + "/.kelvaro-" + std::to_string(getpid()) + "-" +
-                                    std::to_string(attempt) + "-" + name;
-      try {
-        WriteHostFile(temporary, bytes, Existing::Keep);
-        placement.temporary = temporary;
-        break;
-      } catch (const Fault&) {
-        struct stat taken;
-        if (attempt < 100 && lstat(temporary.c_str(), &taken) == 0) continue;
-        throw;
-      }
-    }
-    placements_.push_back(std::move(placement));
-  }
-
-  // Gives every file its name; the old files' modes, owners and groups stay.
-  void Commit(std::string& where) {
-    for (Placement& placement : placements_) {
-      where = placement.target;
-      if (placement.replacing) {
-        if (chown(placement.temporary.c_str(), placement.old.st_uid, placement.old.st_gid) != 0) {
-          // As a save does: a user who cannot give the file away keeps it as their own.
-        }
-        chmod(placement.temporary.c_str(), placement.old.st_mode & 07777);
-      }
-      if (rename(placement.temporary.c_str(), placement.target.c_str()) != 0) {
-        throw Fault(kUnidentified, std::strerror(errno));
-      }
-      placement.temporary.clear();
-    }
-  }
-
- private:
-  struct Placement {
-    std::string target;
-    std::string temporary;
-    bool replacing = false;
-    struct stat old {};
-  };
-  std::vector<Placement> placements_;
-};
-
 int RunImportInto(const CommandLine& command, std::FILE* in, std::FILE* err) {
   struct stat status;
   const int found = stat(command.into.c_str(), &status) == 0 ? 0 : errno;
@@ -455,14 +371,24 @@ int RunImportInto(const CommandLine& command, std::FILE* in, std::FILE* err) {
   SayNotices(command, notices, err);
   std::string directory = command.into;
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  BankFilesInDirectory files;
+  // All or none: every bank file is written in full beside its target before any takes its
+  // name.
+  std::vector<PendingHostFile> files;
   std::string where;
   try {
     for (const NamedBank& bank : banks) {
-      files.Prepare(directory + "/" + bank.fileName, WriteBankFile(bank.header, *bank.row),
-                    command.force, where);
+      where = directory + "/" + bank.fileName;
+      struct stat existing;
+      if (!command.force && lstat(where.c_str(), &existing) == 0) {
+        throw Fault(kUnidentified, "exists already; --force replaces it");
+      }
+      files.emplace_back(where, WriteBankFile(bank.header, *bank.row),
+                         command.force ? Existing::Replace : Existing::Keep);
     }
-    files.Commit(where);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      where = directory + "/" + banks[i].fileName;
+      files[i].commit();
+    }
   } catch (const Fault& fault) {
     Say(err, "cannot write " + Quoted(where) + ": " + fault.what());
     return kRefused;
