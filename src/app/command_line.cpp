@@ -16,6 +16,7 @@
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
 #include "files/quoting.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
@@ -285,6 +286,14 @@ int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
     for (std::size_t i = 0; i < banks.size(); ++i) {
       const std::string& path = command.bankFiles[i];
       banks[i].fileName = path.substr(path.find_last_of('/') + 1);
+      // The CSV names each bank by its file's name, and names match without regard to case.
+      for (std::size_t earlier = 0; earlier < i; ++earlier) {
+        if (EqualsIgnoringAsciiCase(banks[earlier].fileName, banks[i].fileName)) {
+          Say(err, Quoted(command.bankFiles[earlier]) + " and " + Quoted(path) +
+                       " have one name: a CSV of several banks names each by its file's name");
+          return kRefused;
+        }
+      }
       if (!ReadBank(path, banks[i].header, *banks[i].row, err)) return kRefused;
       list.push_back(&banks[i]);
     }

@@ -198,8 +198,9 @@ constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"Location",
 constexpr std::size_t kFirstBankColumn = kBankNumber;
 constexpr long kAbsent = -1;
 
-// At most sixteen banks of 106 channels.
-constexpr std::size_t kMostBankRows = static_cast<std::size_t>(kBankCount) * kSlotCount;
+// Rows without a bound of their own: each has a channel number of its own, so there are no
+// more than channel numbers.
+constexpr std::size_t kAnyRows = std::numeric_limits<std::size_t>::max();
 
 struct CsvRow {
   long line = 0;
@@ -240,15 +241,10 @@ class Importer {
       });
       if (!anything) continue;  // a blank line, or one of empty fields
       if (rows_.size() == mostRows_) {
-        const std::string line = std::to_string(reader.RecordLine());
-        if (mostRows_ == static_cast<std::size_t>(kSlotCount)) {
-          throw CsvError("line " + line + ": more than " + std::to_string(kSlotCount) +
-                             " channels; a bank holds at most 105 (106 from a first channel of "
-                             "0, 100, 200, ... or 900)",
-                         reader.RecordLine());
-        }
-        throw CsvError("line " + line + ": more than " + std::to_string(mostRows_) +
-                           " channels; sixteen banks hold no more",
+        throw CsvError("line " + std::to_string(reader.RecordLine()) + ": more than " +
+                           std::to_string(kSlotCount) +
+                           " channels; a bank holds at most 105 (106 from a first channel of 0, "
+                           "100, 200, ... or 900)",
                        reader.RecordLine());
       }
       rows_.push_back(ReadRow(reader.RecordLine(), cells));
@@ -830,7 +826,7 @@ void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord&
 
 std::vector<NamedBank> ImportCsvBanks(std::string_view bytes, int bankSize, const std::string& name,
                                       std::vector<std::string>* notices) {
-  Importer importer(kMostBankRows);
+  Importer importer(kAnyRows);
   importer.Read(bytes);
   if (importer.rows().empty()) throw CsvError("the file holds no channels");
   if (importer.HasBankColumns()) return NamedBanks(importer, notices);
@@ -839,8 +835,8 @@ std::vector<NamedBank> ImportCsvBanks(std::string_view bytes, int bankSize, cons
 
 void MergeCsv(std::string_view bytes, const BankRecord& bank, BankRow& row,
               std::vector<std::string>& changes, std::vector<std::string>* notices) {
-  // A radio's whole memory may come: any number of rows, of which the bank's are merged.
-  Importer importer(std::numeric_limits<std::size_t>::max());
+  // A radio's whole memory may come, of which the bank's rows are merged.
+  Importer importer(kAnyRows);
   importer.NumberRowsFrom(static_cast<long>(bank.firstChannel));
   importer.Read(bytes);
   const int slotBase = SlotBaseOf(bank.firstChannel);

@@ -441,6 +441,17 @@ TEST_F(CommandLineScanner, TwoBanksWithOneChannelWriteNothing) {
             "kelvaro: 'POLICE.#3' and 'COPY.#4' both hold channel 1; a CSV holds "
             "each channel number once\n");
   EXPECT_FALSE(std::filesystem::exists(File("out.csv")));
+
+  // Two bank files of one name, which the CSV could not tell apart.
+  std::filesystem::create_directory(File("other"));
+  WriteFile(File("other/air.#15"), kAirFile);
+  const Outcome sameName =
+      RunKelvaro({"export", File("AIR.#15"), File("other/air.#15"), "--output=" + File("out.csv")});
+  EXPECT_EQ(sameName.status, 1);
+  EXPECT_EQ(sameName.err, "kelvaro: '" + File("AIR.#15") + "' and '" + File("other/air.#15") +
+                              "' have one name: a CSV of several banks names each by its "
+                              "file's name\n");
+  EXPECT_FALSE(std::filesystem::exists(File("out.csv")));
 }
 
 TEST_F(CommandLineScanner, AnExistingBankFileIsReplacedOnlyWithForceAndThenAllAtOnce) {
