@@ -306,7 +306,7 @@ int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
     }
     for (const NamedBank& bank : banks) {
       bool any = false;
-      for (const ChannelRecord& record : *bank.row) any = any || record.frequency != 0.0f;
+      for (const ChannelRecord& record : *bank.row) any = any || !record.frequency.empty();
       if (!any) {
         Say(err, Quoted(bank.fileName) +
                      " holds no channel with a frequency: the CSV has no row "

@@ -10,7 +10,6 @@
 #include "files/bankfile.h"
 #include "files/csv.h"
 #include "files/quoting.h"
-#include "kit/decimal.h"
 #include "kit/numbers.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
@@ -39,8 +38,8 @@ constexpr std::string_view kDefaultStepNoSkip = ",5.00,,";
 constexpr std::string_view kNoDigitalVoice = ",,,,";
 
 // The widest frequencies the channel entry field takes, nine characters.
-constexpr double kHighestFrequency = 999999999.0;
-constexpr double kLowestFrequency = -99999999.0;
+constexpr Frequency kHighestFrequency = Frequency::FromHertz(999'999'999'000'000);
+constexpr Frequency kLowestFrequency = Frequency::FromHertz(-99'999'999'000'000);
 
 constexpr long kLowestChannel = std::numeric_limits<std::int16_t>::min();
 constexpr long kHighestChannel = std::numeric_limits<std::int16_t>::max();
@@ -136,33 +135,8 @@ std::string FiledInteger(long value) {
   return text;
 }
 
-std::string FrequencyText(float frequency) {
-  const double filed = NumericValue(FiledFrequency(frequency));
-  return FixedDecimal(filed, 6);
-}
-
 void AppendText(std::string& out, std::string_view cp437) {
   AppendCsvField(out, Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
-}
-
-// A frequency text of MHz rounded to six decimals, whole hertz: the resolution of the
-// exchange, in which every frequency imported is exported as itself again.
-std::string ToWholeHertz(std::string_view number) {
-  constexpr std::size_t kDecimals = 6;
-  const std::size_t point = number.find('.');
-  if (point == std::string_view::npos || number.size() - point - 1 <= kDecimals) {
-    return std::string(number);
-  }
-  std::string kept(number.substr(0, point + 1 + kDecimals));
-  bool carry = number[point + 1 + kDecimals] >= '5';
-  for (std::size_t i = kept.size(); carry && i > 0; --i) {
-    char& digit = kept[i - 1];
-    if (digit < '0' || digit > '9') continue;
-    carry = digit == '9';
-    digit = carry ? '0' : static_cast<char>(digit + 1);
-  }
-  if (carry) kept.insert(kept.front() == '-' || kept.front() == '+' ? 1 : 0, "1");
-  return kept;
 }
 
 // The columns the import reads.
@@ -205,7 +179,7 @@ constexpr std::size_t kAnyRows = std::numeric_limits<std::size_t>::max();
 struct CsvRow {
   long line = 0;
   long channel = 0;
-  float frequency = 0.0f;
+  Frequency frequency;
   bool exactMode = false;                          // the mode is KELVARO's own column's
   std::string mode, location, description, other;  // fitted to their fields
   std::array<std::string, kColumnCount - kFirstBankColumn> bank;  // the bank columns, as read
@@ -415,7 +389,8 @@ class Importer {
     return value;
   }
 
-  float ReadFrequency(long line, std::string_view cell, std::vector<std::string>& notices) const {
+  Frequency ReadFrequency(long line, std::string_view cell,
+                          std::vector<std::string>& notices) const {
     const std::string_view number = Trimmed(cell);
     std::size_t position = 0;
     if (position < number.size() && (number[position] == '+' || number[position] == '-')) {
@@ -436,17 +411,18 @@ class Importer {
     if (digits == 0 || position != number.size()) {
       Refuse(line, kFrequency, Quoted(cell) + " is not a frequency in MHz");
     }
-    const std::string wholeHertz = ToWholeHertz(number);
-    const float frequency = ToSingle(NumericValue(wholeHertz));
-    if (frequency == 0.0f || frequency > ToSingle(kHighestFrequency) ||
-        frequency < ToSingle(kLowestFrequency)) {
+    bool rounded = false;
+    const std::optional<Frequency> read = kelvaro::ReadFrequency(number, &rounded);
+    const Frequency frequency = read.value_or(Frequency());
+    if (!read || frequency.empty() || frequency > kHighestFrequency ||
+        frequency < kLowestFrequency) {
       Refuse(line, kFrequency,
              "a channel cannot hold the frequency " + std::string(number) +
                  " MHz: it must not be 0, and lie from -99999999 to 999999999");
     }
-    if (wholeHertz != number) {
+    if (rounded) {
       notices.push_back(Where(line, kFrequency) + std::string(number) +
-                        " MHz is rounded to the hertz: " + FrequencyText(frequency));
+                        " MHz is rounded to the hertz: " + CsvFrequency(frequency));
     }
     return frequency;
   }
@@ -673,12 +649,10 @@ bool KeepsText(std::string_view bank, std::string_view csv) {
   return own.size() >= cut.size() && EqualsIgnoringAsciiCase(own.substr(0, cut.size()), cut);
 }
 
-std::string MessageFrequencyText(float frequency) {
-  if (frequency == 0.0f) return "none";
-  std::string text = FrequencyText(frequency);  // six decimals
-  while (text.size() > text.find('.') + 5 && text.back() == '0') text.pop_back();
-  return text;
+std::string MessageFrequencyText(Frequency frequency) {
+  return frequency.empty() ? "none" : MessageFrequency(frequency);
 }
+
 }  // namespace
 
 std::string ChirpMode(std::string_view mode) {
@@ -743,12 +717,12 @@ void AppendRows(std::string& out, const BankRecord& bank, const BankRow& row,
   const long last = std::min<long>(bank.channelCount, kHighestChannelCount);
   for (long slot = slotBase; slot <= last; ++slot) {
     const ChannelRecord& record = row[static_cast<std::size_t>(slot)];
-    if (record.frequency == 0.0f) continue;
+    if (record.frequency.empty()) continue;
     out.append(FiledInteger(FiledChannelNumber(bank, slot, record)));
     out.push_back(',');
     AppendText(out, record.description);
     out.push_back(',');
-    out.append(FrequencyText(record.frequency));
+    out.append(CsvFrequency(record.frequency));
     out.push_back(',');
     out.append(kSimplexNoTone);
     out.append(ChirpMode(record.mode));
@@ -784,7 +758,7 @@ std::string ExportCsv(const std::vector<const NamedBank*>& banks) {
     const long last = std::min<long>(bank.header.channelCount, kHighestChannelCount);
     for (long slot = SlotBaseOf(bank.header.firstChannel); slot <= last; ++slot) {
       const ChannelRecord& record = (*bank.row)[static_cast<std::size_t>(slot)];
-      if (record.frequency == 0.0f) continue;
+      if (record.frequency.empty()) continue;
       const long channel = FiledChannelNumber(bank.header, slot, record);
       const auto [at, added] = bankOfChannel.emplace(channel, i);
       if (!added) {
@@ -863,7 +837,7 @@ void MergeCsv(std::string_view bytes, const BankRecord& bank, BankRow& row,
     // A mode the radio names as CHIRP does the bank's is the bank's ("NBF" is CHIRP's "NFM").
     const bool sameMode = csv.exactMode ? Trimmed(csv.mode) == Trimmed(before.mode)
                                         : ChirpMode(csv.mode) == ChirpMode(before.mode);
-    if (!sameMode || before.frequency == 0.0f) {
+    if (!sameMode || before.frequency.empty()) {
       record.mode = csv.mode;
       if (Trimmed(csv.mode) != Trimmed(before.mode)) {
         change("mode", ShownText(before.mode), ShownText(csv.mode));
