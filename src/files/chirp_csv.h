@@ -1,7 +1,8 @@
 // Banks as CHIRP's generic CSV files, the common ground of radio-programming tools. The
 // export writes CHIRP's own columns, then three of KELVARO's that keep the exact mode,
 // location and other texts; the import reads any CSV with a Frequency column. Bank texts are
-// code page 437, CSV files UTF-8.
+// code page 437, CSV files UTF-8. The export and the modes are chirp_csv.cpp's, the imports
+// chirp_import.cpp's.
 #pragma once
 
 #include <memory>
