@@ -10,6 +10,7 @@
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
+#include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
 

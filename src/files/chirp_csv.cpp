@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "files/bankfile.h"
-#include "kit/decimal.h"
+#include "files/csv.h"
 #include "kit/numbers.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
@@ -21,7 +21,6 @@ const char* const kChirpCsvHeader =
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCommentSeparator = " | ";
 constexpr const char* kAutoMode = "Auto";
 
@@ -32,8 +31,8 @@ constexpr std::string_view kDefaultStepNoSkip = ",5.00,,";
 constexpr std::string_view kNoDigitalVoice = ",,,,";
 
 // The widest frequencies the channel entry field takes, nine characters.
-constexpr double kHighestFrequency = 999999999.0;
-constexpr double kLowestFrequency = -99999999.0;
+constexpr Frequency kHighestFrequency = Frequency::FromHertz(999'999'999'000'000);
+constexpr Frequency kLowestFrequency = Frequency::FromHertz(-99'999'999'000'000);
 
 constexpr long kLowestChannel = std::numeric_limits<std::int16_t>::min();
 constexpr long kHighestChannel = std::numeric_limits<std::int16_t>::max();
@@ -129,132 +128,9 @@ std::string FiledInteger(long value) {
   return text;
 }
 
-std::string FrequencyText(float frequency) {
-  const double filed = NumericValue(FiledFrequency(frequency));
-  return FixedDecimal(filed, 6);
-}
-
-// A field as CSV writes it: quoted when it holds a comma, a quote or a line end.
-void AppendField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(text);
-    return;
-  }
-  out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
-
 void AppendText(std::string& out, std::string_view cp437) {
-  AppendField(out, Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
+  AppendCsvField(out, Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
 }
-
-// A frequency text of MHz rounded to six decimals, whole hertz: the resolution of the
-// exchange, in which every frequency imported is exported as itself again.
-std::string ToWholeHertz(std::string_view number) {
-  constexpr std::size_t kDecimals = 6;
-  const std::size_t point = number.find('.');
-  if (point == std::string_view::npos || number.size() - point - 1 <= kDecimals) {
-    return std::string(number);
-  }
-  std::string kept(number.substr(0, point + 1 + kDecimals));
-  bool carry = number[point + 1 + kDecimals] >= '5';
-  for (std::size_t i = kept.size(); carry && i > 0; --i) {
-    char& digit = kept[i - 1];
-    if (digit < '0' || digit > '9') continue;
-    carry = digit == '9';
-    digit = carry ? '0' : static_cast<char>(digit + 1);
-  }
-  if (carry) kept.insert(kept.front() == '-' || kept.front() == '+' ? 1 : 0, "1");
-  return kept;
-}
-
-// Reads CSV records one field at a time; fields are handed to a visitor, so a record of a
-// great many fields costs no memory. Line numbers count LF, CR LF and a lone CR alike.
-class CsvReader {
- public:
-  explicit CsvReader(std::string_view bytes) : bytes_(bytes) {
-    if (bytes_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      position_ = kByteOrderMark.size();
-    }
-  }
-
-  bool AtEnd() const { return position_ >= bytes_.size(); }
-  // The line the record read last began on.
-  long RecordLine() const { return recordLine_; }
-
-  // Reads one record, calling visit(column, text) for each field, columns from 0. Returns
-  // whether any field held something.
-  template <typename Visit>
-  bool ReadRecord(Visit&& visit) {
-    recordLine_ = line_;
-    bool anything = false;
-    long column = 0;
-    for (;;) {
-      field_.clear();
-      const bool more = ReadField();
-      anything = anything || !field_.empty();
-      visit(column, std::string_view(field_));
-      ++column;
-      if (!more) return anything;
-    }
-  }
-
- private:
-  // Reads one field into field_; true when another field of the record follows.
-  bool ReadField() {
-    if (!AtEnd() && bytes_[position_] == '"') {
-      ++position_;
-      ReadQuoted();
-    }
-    while (!AtEnd()) {
-      const char c = bytes_[position_++];
-      if (c == ',') return true;
-      if (c == '\n') {
-        ++line_;
-        return false;
-      }
-      if (c == '\r') {
-        if (!AtEnd() && bytes_[position_] == '\n') ++position_;
-        ++line_;
-        return false;
-      }
-      // A quote after the closing one, or inside an unquoted field, is taken as it stands.
-      field_.push_back(c);
-    }
-    return false;
-  }
-
-  void ReadQuoted() {
-    const long opened = line_;
-    for (;;) {
-      if (AtEnd()) {
-        throw CsvError("line " + std::to_string(opened) +
-                           ": a quoted field is not closed before the end of the file",
-                       opened);
-      }
-      const char c = bytes_[position_++];
-      if (c == '"') {
-        if (AtEnd() || bytes_[position_] != '"') return;
-        ++position_;
-      } else if (c == '\n') {
-        ++line_;
-      } else if (c == '\r') {
-        if (AtEnd() || bytes_[position_] != '\n') ++line_;
-      }
-      field_.push_back(c);
-    }
-  }
-
-  std::string_view bytes_;
-  std::size_t position_ = 0;
-  long line_ = 1;
-  long recordLine_ = 1;
-  std::string field_;
-};
 
 // The columns the import reads.
 enum Column : std::size_t {
@@ -276,7 +152,7 @@ constexpr long kAbsent = -1;
 struct CsvRow {
   long line = 0;
   long channel = 0;
-  float frequency = 0.0f;
+  Frequency frequency;
   std::string mode, location, description, other;
 };
 
@@ -425,7 +301,7 @@ class Importer {
     return value;
   }
 
-  float ReadFrequency(long line, std::string_view cell) const {
+  Frequency ReadFrequency(long line, std::string_view cell) const {
     const std::string_view number = Trimmed(cell);
     std::size_t position = 0;
     if (position < number.size() && (number[position] == '+' || number[position] == '-')) {
@@ -446,9 +322,10 @@ class Importer {
     if (digits == 0 || position != number.size()) {
       Refuse(line, kFrequency, "'" + std::string(cell) + "' is not a frequency in MHz");
     }
-    const float frequency = ToSingle(NumericValue(ToWholeHertz(number)));
-    if (frequency == 0.0f || frequency > ToSingle(kHighestFrequency) ||
-        frequency < ToSingle(kLowestFrequency)) {
+    const std::optional<Frequency> read = kelvaro::ReadFrequency(number);
+    const Frequency frequency = read.value_or(Frequency());
+    if (!read || frequency.empty() || frequency > kHighestFrequency ||
+        frequency < kLowestFrequency) {
       Refuse(line, kFrequency,
              "a channel cannot hold the frequency " + std::string(number) +
                  " MHz: it must not be 0, and lie from -99999999 to 999999999");
@@ -575,26 +452,6 @@ std::string ChannelComment(std::string_view location, std::string_view other) {
   return std::string(WithoutTrailingBlanks(comment));
 }
 
-std::string Cp437FromUtf8(std::string_view text, bool* valid) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t position = 0; position < text.size();) {
-    const long c = NextCodePoint(text, position);
-    if (c < 0) {
-      if (valid != nullptr) *valid = false;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      out.push_back(' ');
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (const int byte = UnicodeToCp437(static_cast<char32_t>(c)); byte >= 0) {
-      out.push_back(static_cast<char>(byte));
-    }
-  }
-  return out;
-}
-
 std::string ExportCsv(const BankRecord& bank, const BankRow& row) {
   std::string out;
   out.reserve(256 + 160 * static_cast<std::size_t>(std::max<int>(bank.channelCount, 0)));
@@ -604,12 +461,12 @@ std::string ExportCsv(const BankRecord& bank, const BankRow& row) {
   const long last = std::min<long>(bank.channelCount, kHighestChannelCount);
   for (long slot = slotBase; slot <= last; ++slot) {
     const ChannelRecord& record = row[static_cast<std::size_t>(slot)];
-    if (record.frequency == 0.0f) continue;
+    if (record.frequency.empty()) continue;
     out.append(FiledInteger(FiledChannelNumber(bank, slot, record)));
     out.push_back(',');
     AppendText(out, record.description);
     out.push_back(',');
-    out.append(FrequencyText(record.frequency));
+    out.append(CsvFrequency(record.frequency));
     out.push_back(',');
     out.append(kSimplexNoTone);
     out.append(ChirpMode(record.mode));
