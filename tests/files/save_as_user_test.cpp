@@ -40,7 +40,7 @@ std::string SaveAs(const std::string& directory, const std::string& name) {
       try {
         RunSaveDialog();
       } catch (const Fault& fault) {
-        HandleFault(fault);
+        RunFaultRecovery(fault);
       }
     } catch (const InputEnded&) {
       return std::string("the dialog waited for more keys");
