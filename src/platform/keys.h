@@ -14,14 +14,6 @@
 
 namespace kelvaro {
 
-// Codes the terminal backend binds with define_key to the keys ncurses has no code of its
-// own for. They lie above every code ncurses hands out itself.
-constexpr int kCursesCtrlHome = 0x7F00;
-constexpr int kCursesCtrlEnd = 0x7F01;
-
-// The PC key code of an ncurses key code; nullopt for a key the PC keyboard has no code for
-// here.
-std::optional<KeyCode> PcKeyFromCursesKey(int cursesKey);
 // The PC key code of a typed character (Unicode); nullopt for a character code page 437
 // lacks, which is dropped.
 std::optional<KeyCode> PcKeyFromCharacter(char32_t character);
@@ -30,15 +22,37 @@ std::optional<KeyCode> PcKeyFromCharacter(char32_t character);
 // beyond ASCII).
 std::optional<KeyCode> AltFormOf(KeyCode key);
 
-// An escape sequence that terminals send but their terminfo entries often do not name.
+// A string a key sends, and the PC key it stands for; nullopt for a key the PC keyboard has no
+// code for here (F11, the keypad's middle key), which is read whole and dropped.
+struct KeyString {
+  std::string bytes;
+  std::optional<KeyCode> key;
+};
+
+// The terminfo capabilities of the keys this program knows, and the PC key of each.
+struct KeyCapability {
+  const char* name;
+  std::optional<KeyCode> key;
+};
+std::span<const KeyCapability> KeyCapabilities();
+
+// A sequence of the program's own tables, and its PC key as in KeyString.
 struct KeySequence {
   const char* sequence;
-  int cursesKey;
+  std::optional<KeyCode> key;
 };
-// Bound at start-up wherever terminfo left the sequence free.
+// The sequences terminals send that their terminfo entries often do not name: the keys in
+// both cursor-key modes, the VT220 and Linux console forms, the VT100 application keypad.
+// terminfo's own string of a key comes first.
 std::span<const KeySequence> CommonKeySequences();
-// The sequences of Ctrl-Home and Ctrl-End across terminals (xterm and VTE, rxvt).
+// The sequences of Ctrl-Home and Ctrl-End across terminals (xterm and VTE, rxvt). They come
+// before terminfo's strings, which some entries give to other keys.
 std::span<const KeySequence> ControlKeySequences();
+
+// Every key string of a terminal, from what its terminfo entry gives for each capability name
+// (empty for none), earlier strings first: Ctrl-Home and Ctrl-End, the entry's strings, the
+// common sequences.
+std::vector<KeyString> TerminalKeyStrings(std::string (*capability)(const char* name));
 
 // Turns the terminal's mouse reports (cell positions) into the kit's mouse events: buttons
 // on the press only, motion in counts of 8 per column and 16 per row since the last report.
@@ -53,16 +67,13 @@ class MouseTracker {
   int row_ = 0;
 };
 
-// A string a key sends, and the ncurses key code it stands for.
-struct KeyString {
-  std::string bytes;
-  int cursesKey;
-};
-
 // Reads keys and mouse reports out of the bytes the terminal sends. The bytes of one key
 // follow each other within the escape delay: ESC alone is Esc, ESC followed by a key is
 // that key's Alt form, and a sequence the delay cuts short is dropped, so the bytes after
-// it are read as keys of their own. Times are milliseconds of a steady clock.
+// it are read as keys of their own. A control sequence is read to its final byte however
+// long it is, and a terminal string (OSC, DCS, APC, PM, SOS: a terminal's answers, a title)
+// to its end, BEL or ST; what stands for no key is dropped whole, never typed. Times are
+// milliseconds of a steady clock.
 class KeyDecoder {
  public:
   KeyDecoder() = default;
@@ -79,10 +90,19 @@ class KeyDecoder {
 
  private:
   struct Unit;
-  Unit decode(std::string_view bytes, bool settled, bool afterEscape) const;
+  // What is being dropped byte by byte: the rest of a control sequence or of a terminal
+  // string, too long to be looked at whole.
+  enum class Skipping { Nothing, ControlSequence, TerminalString };
+  struct Window {
+    bool settled;  // no more bytes of this unit can come
+    bool full;     // the bytes go on past what one unit is looked at in
+  };
+  Unit decode(std::string_view bytes, Window window, bool afterEscape) const;
   Unit decodeCharacter(std::string_view bytes, bool settled) const;
-  std::optional<Unit> decodeMouse(std::string_view bytes, bool settled) const;
-  Unit decodeControlSequence(std::string_view bytes, bool settled, bool afterEscape) const;
+  std::optional<Unit> decodeMouse(std::string_view bytes, Window window) const;
+  Unit decodeControlSequence(std::string_view bytes, Window window, bool afterEscape) const;
+  // Drops the bytes of what is being skipped; false when it waits for more.
+  bool skip(std::int64_t now);
 
   std::vector<KeyString> keys_;  // sorted by their bytes
   bool mouse_ = false;
@@ -90,6 +110,8 @@ class KeyDecoder {
   std::string bytes_;                // what came and was not decoded yet, from head_ on
   std::vector<std::int64_t> times_;  // when each of those bytes came
   std::size_t head_ = 0;
+  Skipping skipping_ = Skipping::Nothing;
+  std::int64_t lastSkipped_ = 0;  // when the last byte skipped came
   MouseTracker tracker_;
 };
 
