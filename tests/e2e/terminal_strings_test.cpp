@@ -162,6 +162,26 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, MetaSendsEscapeEndToEnd,
                            return std::string(info.param.name);
                          });
 
+// A kit fault on the real terminal: its message, a key, and the program ends with status 1 and
+// the fault's line on the error output, meta-sends-escape put back.
+TEST(MetaSendsEscapeEndToEnd, IsPutBackAfterAKitFault) {
+  SessionOptions options;
+  options.binary = KELVARO_NARROW_TERMINAL;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.waitForText("WINDOW WON'T FIT")) << session.screenDump();
+  session.settle();
+  EXPECT_NE(session.output().find(kMetaSet), std::string::npos);
+  EXPECT_EQ(session.output().find(kMetaRestore), std::string::npos);
+  session.sendKeys(" ");
+  ASSERT_EQ(session.waitExit(), 1) << session.screenDump();
+  const std::size_t restored = session.output().rfind(kMetaRestore);
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_GT(restored, session.output().rfind(kMetaSet));
+  EXPECT_GT(session.output().rfind("WINDOW WON'T FIT"), restored) << "the fault's line";
+  EXPECT_FALSE(session.alternateScreen());
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
 // Stopped, the shell has its own setting back; continued, the program sets it again.
 TEST(MetaSendsEscapeEndToEnd, IsPutBackWhileStoppedAndSetAgainAfter) {
   SessionOptions options;
