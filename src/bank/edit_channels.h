@@ -11,7 +11,7 @@ namespace kelvaro {
 
 // The operation the modify and delete flags name, on the channel picked; the utility menu
 // follows.
-Screen EditChannels();
+Screen RunEditChannels();
 
 // A frequency that is not 0 as 9 characters with the point in the sixth place and three
 // decimals: 154.135 gives "  154.135", 0.5 "     .500". Digits beyond the third decimal are

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/drives.h"
+#include "platform/host_files.h"
 
 namespace kelvaro {
 namespace {

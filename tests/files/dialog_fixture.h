@@ -174,7 +174,7 @@ class DialogTest : public ::testing::Test {
       try {
         return screen();
       } catch (const Fault& fault) {
-        return HandleFault(fault);
+        return RunFaultRecovery(fault);
       }
     } catch (const InputEnded&) {
       return std::nullopt;
