@@ -85,7 +85,7 @@ class TerminalPlatform : public Platform {
   Drives drives_;
   std::deque<InputEvent> pending_;
   KeyDecoder keys_;
-  ScreenOutput output_;  // writes the cells that changed, without curses
+  ScreenOutput output_;  // writes the cells that changed
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   bool active_ = false;
