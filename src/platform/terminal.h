@@ -17,7 +17,7 @@
 
 #include "platform/drives.h"
 #include "platform/interface.h"
-#include "platform/keys.h"
+#include "platform/key_decoder.h"
 #include "platform/screen_output.h"
 
 namespace kelvaro {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_decoder.h"
 #include "platform/keys.h"
 
 namespace kelvaro {
