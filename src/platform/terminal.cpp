@@ -128,12 +128,6 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   // before anything is written to it.
   if (Capability("cup").empty()) refuse("cannot move the cursor around the screen");
 
-  termios shellModes{};
-  if (::tcgetattr(STDOUT_FILENO, &shellModes) == 0) {
-    SetShellModes(shellModes);
-    programModes_ = ProgramModes(shellModes);
-    haveProgramModes_ = ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &programModes_) == 0;
-  }
   gActivePlatform = this;
   active_ = true;
   static bool atExitRegistered = false;
@@ -160,8 +154,6 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
     if (::wcwidth(static_cast<wchar_t>(glyph)) != 1) glyph = byte == 0 ? U' ' : U'?';
     glyphs_[static_cast<std::size_t>(byte)] = glyph;
   }
-  output_.use(
-      std::move(*TerminfoSequences(colours_ >= 8 ? foregroundColours_ : 0, colours_, glyphs_)));
 
   // The alternate screen, the keypad's and cursor keys' application modes that terminfo's key
   // strings are those of, the mouse, meta-sends-escape, and no cursor until a field shows it.
@@ -170,8 +162,19 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   if (metaSendsEscape_) takeBackBytes_ += kMetaSendsEscapeOn;
   takeBackBytes_ += Capability("civis");
   handleSize();
+  // Ready to be given back before anything of it changes.
   prepareRestore();
+  termios shellModes{};
+  const bool haveShellModes = ::tcgetattr(STDOUT_FILENO, &shellModes) == 0;
+  if (haveShellModes) SetShellModes(shellModes);
   MarkTerminalTaken();
+  if (haveShellModes) {
+    programModes_ = ProgramModes(shellModes);
+    haveProgramModes_ = ::tcsetattr(STDOUT_FILENO, TCSADRAIN, &programModes_) == 0;
+  }
+  // After the modes: the line's translations decide which movements are safe.
+  output_.use(
+      std::move(*TerminfoSequences(colours_ >= 8 ? foregroundColours_ : 0, colours_, glyphs_)));
   Write(takeBackBytes_);
   syncTerminal();
 }
