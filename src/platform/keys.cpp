@@ -12,6 +12,12 @@ namespace {
 
 using namespace key;
 
+// A terminfo capability of a key this program knows, and its PC key.
+struct KeyCapability {
+  const char* name;
+  std::optional<KeyCode> key;
+};
+
 // Keypad keys come under several names (the keypad's own A1/C1/A3/C3 corners, the Find and
 // Select of VT220-style terminals for Home and End).
 constexpr std::array kKeyCapabilities = {
@@ -211,9 +217,6 @@ std::optional<KeyCode> AltFormOf(KeyCode key) {
   return std::nullopt;
 }
 
-std::span<const KeyCapability> KeyCapabilities() {
-  return kKeyCapabilities;
-}
 std::span<const KeySequence> CommonKeySequences() {
   return kCommonSequences;
 }

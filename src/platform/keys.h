@@ -26,13 +26,6 @@ struct KeyString {
   std::optional<KeyCode> key;
 };
 
-// The terminfo capabilities of the keys this program knows, and the PC key of each.
-struct KeyCapability {
-  const char* name;
-  std::optional<KeyCode> key;
-};
-std::span<const KeyCapability> KeyCapabilities();
-
 // A sequence of the program's own tables, and its PC key as in KeyString.
 struct KeySequence {
   const char* sequence;
