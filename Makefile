@@ -5,13 +5,13 @@
 # command that needs it.
 #   run:     building and running the program
 #   test:    the test suites, the fuzz build, the format check, the package checks
-#   bench:   the benchmarks, and the order of the code that runs at start-up
+#   bench:   the benchmarks, side by side with dialog
 #   package: make package (dpkg-shlibdeps works out the package's dependencies)
 RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
                  libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
                  poppler-utils chirp
-BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog valgrind
+BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog
 PACKAGE_PACKAGES := dpkg-dev file
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -214,12 +214,3 @@ bench: deps-bench
 	  $(CMAKE_WERROR)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvaro_bench
 	./$(BENCH_BUILD)/bench/kelvaro_bench $(BENCH_ARGS)
-
-# The functions the program runs from its start to its first screen, which the linker lays side
-# by side at the head of its code (src/startup_functions.txt): run it again after the start-up
-# changed. The program runs under valgrind to its first screen; a name that is gone from the
-# code is passed over by the link, so an old list costs pages, never a build.
-.PHONY: startup-order
-startup-order: deps-bench program
-	tools/startup_order/record.sh $(BUILD)/kelvaro > $(BUILD)/startup_functions.txt
-	mv $(BUILD)/startup_functions.txt src/startup_functions.txt

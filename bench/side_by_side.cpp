@@ -420,9 +420,8 @@ struct MemoryNote {
 };
 constexpr MemoryNote kMemoryNotes[] = {
     {"the program's own file",
-     "the code that runs to the first screen, which lies together at the head of the "
-     "program's code (src/startup_functions.txt), the pages the kernel maps around it, and "
-     "the tables the start-up reads: the screens' texts, the window kit's, the code page 437 "
+     "the code that runs to the first screen, spread over the program's code, the pages the "
+     "kernel maps around it, and the tables the start-up reads: the screens' texts, the window kit's, the code page 437 "
      "table, and the parts of the C++ run-time it calls (dialog is C and has none)"},
     {"heap",
      "the terminal's key strings and the screen output's sequences beside what curses "

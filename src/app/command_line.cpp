@@ -10,7 +10,9 @@
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
+#include "platform/cp437.h"
 #include "platform/drives.h"
+#include "platform/host_files.h"
 
 namespace kelvaro {
 namespace {

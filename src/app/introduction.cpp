@@ -73,7 +73,7 @@ const std::array<std::string_view, kIntroductionLines>& IntroductionText() {
   return kText;
 }
 
-Screen ShowIntroduction() {
+Screen RunIntroduction() {
   std::vector<std::string> items(kIntroductionLines + 1);
   for (int i = 0; i < kIntroductionLines; ++i) items[i + 1] = std::string(kText[i]);
   kit::MAKEWIND(window::kIntroduction, "", 9, 10, 61, 11, 14, 11);

@@ -12,6 +12,6 @@ constexpr int kIntroductionLines = 54;
 const std::array<std::string_view, kIntroductionLines>& IntroductionText();
 
 // The text in a window of its own to scroll through; the main menu follows.
-Screen ShowIntroduction();
+Screen RunIntroduction();
 
 }  // namespace kelvaro

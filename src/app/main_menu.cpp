@@ -22,7 +22,7 @@ constexpr std::array<const char*, 5> kMainMenuItems = {
 
 }  // namespace
 
-Screen ReturnToMainMenu() {
+Screen RunReturnToMainMenu() {
   kit::Video().clear(1);
   for (int window = window::kBackgroundTop; window <= window::kFileList; ++window) {
     kit::CLOSWIND(window, 1);

@@ -24,11 +24,11 @@ namespace {
 Screen Run(Screen screen) {
   switch (screen) {
     case Screen::ReturnToMainMenu:
-      return ReturnToMainMenu();
+      return RunReturnToMainMenu();
     case Screen::MainMenu:
       return RunMainMenu();
     case Screen::Introduction:
-      return ShowIntroduction();
+      return RunIntroduction();
     case Screen::BankDescription:
       return RunBankDescription();
     case Screen::ChannelEntry:
@@ -40,13 +40,13 @@ Screen Run(Screen screen) {
     case Screen::OpenDialog:
       return RunOpenDialog();
     case Screen::EditChannels:
-      return EditChannels();
+      return RunEditChannels();
     case Screen::PrintBank:
-      return PrintBank();
+      return RunPrintBank();
     case Screen::ViewBank:
-      return ViewBank();
+      return RunViewBank();
     case Screen::Exit:
-      return ExitProgram();
+      return RunExit();
   }
   return Screen::MainMenu;
 }
@@ -60,19 +60,19 @@ ProgramEnd RunProgram(Platform& platform, const std::string& bankFile) {
     Screen next = Screen::ReturnToMainMenu;
     // Disk and printer faults end up here from the very start.
     try {
-      next = ShowTitleScreen();
-      if (!bankFile.empty() && next == Screen::ReturnToMainMenu) next = OpenBankFile(bankFile);
+      next = RunTitleScreen();
+      if (!bankFile.empty() && next == Screen::ReturnToMainMenu) next = RunOpenBankFile(bankFile);
     } catch (const Fault& fault) {
-      next = HandleFault(fault);
+      next = RunFaultRecovery(fault);
     }
     while (next != Screen::Exit) {
       try {
         next = Run(next);
       } catch (const Fault& fault) {
-        next = HandleFault(fault);
+        next = RunFaultRecovery(fault);
       }
     }
-    ExitProgram();
+    RunExit();
     platform.present();
     return ProgramEnd{0, "Thank you for using KELVARO\n", ""};
   } catch (const kit::KitFault& fault) {

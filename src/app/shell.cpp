@@ -45,7 +45,7 @@ void DrawScanner() {
 
 }  // namespace
 
-Screen ShowTitleScreen() {
+Screen RunTitleScreen() {
   ClearScreen(kBlueOnBlack);
   for (int row = 1; row <= 23; ++row) kit::TEXTAT(Repeat(176, 80), row, 1, kBlueOnBlack);
   kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
@@ -64,7 +64,7 @@ Screen ShowTitleScreen() {
   return Screen::ReturnToMainMenu;
 }
 
-Screen ExitProgram() {
+Screen RunExit() {
   ClearScreen(kBlueOnBlack);
   kit::TEXTAT("Thank you for using KELVARO", 1, 1, kBlueOnBlack);
   kit::Video().cursorRow = 2;

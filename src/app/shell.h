@@ -6,8 +6,8 @@
 namespace kelvaro {
 
 // Sets up the kit, shows the title screen until a key and hands on to the main menu.
-Screen ShowTitleScreen();
+Screen RunTitleScreen();
 // Leaves the closing message on a cleared screen.
-Screen ExitProgram();
+Screen RunExit();
 
 }  // namespace kelvaro

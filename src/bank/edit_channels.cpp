@@ -160,7 +160,7 @@ std::string ChannelListHeading(float firstChannel) {
                             : " CH      FREQ          LOCATION            DESCRIPTION";
 }
 
-Screen EditChannels() {
+Screen RunEditChannels() {
   kit::CLOSWIND(window::kUtilityMenu, 1);
   const BankRecord& bank = CurrentBank();
   const int lastSlot = std::min<int>(bank.channelCount, kHighestChannelCount);

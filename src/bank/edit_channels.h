@@ -11,7 +11,7 @@ namespace kelvaro {
 
 // The operation the modify and delete flags name, on the channel picked; the utility menu
 // follows.
-Screen EditChannels();
+Screen RunEditChannels();
 
 // One line of the channel list for a slot of a bank with the given slot base: channel
 // number, frequency, the first 13 characters of the location and the description. With slot

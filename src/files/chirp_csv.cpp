@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "files/bankfile.h"
+#include "files/csv.h"
 #include "kit/numbers.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
@@ -20,7 +21,6 @@ const char* const kChirpCsvHeader =
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCommentSeparator = " | ";
 constexpr const char* kAutoMode = "Auto";
 
@@ -128,107 +128,9 @@ std::string FiledInteger(long value) {
   return text;
 }
 
-// A field as CSV writes it: quoted when it holds a comma, a quote or a line end.
-void AppendField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(text);
-    return;
-  }
-  out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
-
 void AppendText(std::string& out, std::string_view cp437) {
-  AppendField(out, Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
+  AppendCsvField(out, Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
 }
-
-// Reads CSV records one field at a time; fields are handed to a visitor, so a record of a
-// great many fields costs no memory. Line numbers count LF, CR LF and a lone CR alike.
-class CsvReader {
- public:
-  explicit CsvReader(std::string_view bytes) : bytes_(bytes) {
-    if (bytes_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      position_ = kByteOrderMark.size();
-    }
-  }
-
-  bool AtEnd() const { return position_ >= bytes_.size(); }
-  // The line the record read last began on.
-  long RecordLine() const { return recordLine_; }
-
-  // Reads one record, calling visit(column, text) for each field, columns from 0. Returns
-  // whether any field held something.
-  template <typename Visit>
-  bool ReadRecord(Visit&& visit) {
-    recordLine_ = line_;
-    bool anything = false;
-    long column = 0;
-    for (;;) {
-      field_.clear();
-      const bool more = ReadField();
-      anything = anything || !field_.empty();
-      visit(column, std::string_view(field_));
-      ++column;
-      if (!more) return anything;
-    }
-  }
-
- private:
-  // Reads one field into field_; true when another field of the record follows.
-  bool ReadField() {
-    if (!AtEnd() && bytes_[position_] == '"') {
-      ++position_;
-      ReadQuoted();
-    }
-    while (!AtEnd()) {
-      const char c = bytes_[position_++];
-      if (c == ',') return true;
-      if (c == '\n') {
-        ++line_;
-        return false;
-      }
-      if (c == '\r') {
-        if (!AtEnd() && bytes_[position_] == '\n') ++position_;
-        ++line_;
-        return false;
-      }
-      // A quote after the closing one, or inside an unquoted field, is taken as it stands.
-      field_.push_back(c);
-    }
-    return false;
-  }
-
-  void ReadQuoted() {
-    const long opened = line_;
-    for (;;) {
-      if (AtEnd()) {
-        throw CsvError("line " + std::to_string(opened) +
-                           ": a quoted field is not closed before the end of the file",
-                       opened);
-      }
-      const char c = bytes_[position_++];
-      if (c == '"') {
-        if (AtEnd() || bytes_[position_] != '"') return;
-        ++position_;
-      } else if (c == '\n') {
-        ++line_;
-      } else if (c == '\r') {
-        if (AtEnd() || bytes_[position_] != '\n') ++line_;
-      }
-      field_.push_back(c);
-    }
-  }
-
-  std::string_view bytes_;
-  std::size_t position_ = 0;
-  long line_ = 1;
-  long recordLine_ = 1;
-  std::string field_;
-};
 
 // The columns the import reads.
 enum Column : std::size_t {
@@ -548,26 +450,6 @@ std::string ChannelComment(std::string_view location, std::string_view other) {
   comment.append(kCommentSeparator);
   comment.append(more);
   return std::string(WithoutTrailingBlanks(comment));
-}
-
-std::string Cp437FromUtf8(std::string_view text, bool* valid) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t position = 0; position < text.size();) {
-    const long c = NextCodePoint(text, position);
-    if (c < 0) {
-      if (valid != nullptr) *valid = false;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      out.push_back(' ');
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (const int byte = UnicodeToCp437(static_cast<char32_t>(c)); byte >= 0) {
-      out.push_back(static_cast<char>(byte));
-    }
-  }
-  return out;
 }
 
 std::string ExportCsv(const BankRecord& bank, const BankRow& row) {

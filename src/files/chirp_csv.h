@@ -5,25 +5,16 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "bank/bank.h"
+#include "files/csv.h"
 
 namespace kelvaro {
 
 // The header line of an export, without its line end.
 extern const char* const kChirpCsvHeader;
-
-// A CSV file the import refuses. The message names the line and the column where it applies
-// ("line 7, column 3 (Frequency): 'abc' is not a number"); line and column are 0 where not.
-struct CsvError : std::runtime_error {
-  CsvError(const std::string& message, long lineNumber = 0, long columnNumber = 0)
-      : std::runtime_error(message), line(lineNumber), column(columnNumber) {}
-  long line;
-  long column;
-};
 
 // The CHIRP mode a bank's mode is exported as: CHIRP's own names as they are, the common
 // other names as their nearest CHIRP mode ("NBF" gives "NFM", "SSB" "USB"), a blank or
@@ -36,11 +27,6 @@ std::string ModeOfChirp(std::string_view chirpMode);
 // The Comment column of a channel: its location and other texts without their trailing
 // blanks, " | " between them ("Downtown | Channel A", "Downtown |", " | Channel A").
 std::string ChannelComment(std::string_view location, std::string_view other);
-
-// A UTF-8 text in code page 437 as channel entry takes typed text: characters code page 437
-// lacks are dropped, control characters become blanks. valid, when given, is set false for
-// bytes that are not UTF-8 (they are dropped as well).
-std::string Cp437FromUtf8(std::string_view text, bool* valid = nullptr);
 
 // The CSV of a bank: one row for each slot with data that its bank file would write, with
 // the channel number and the frequency that the bank file holds.

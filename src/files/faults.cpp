@@ -56,7 +56,7 @@ void ShowFaultMessage(FaultNumber number) {
 
 // Whatever failed is abandoned; the windows of the dialog that failed are removed and that
 // dialog starts again.
-Screen HandleFault(const Fault& fault) {
+Screen RunFaultRecovery(const Fault& fault) {
   ShowFaultMessage(fault.number);
   if (dynamic_cast<const SaveFault*>(&fault) != nullptr) {
     kit::CLOSWIND(window::kSave, 1);

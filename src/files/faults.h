@@ -35,6 +35,6 @@ void ShowFaultMessage(FaultNumber number);
 
 // Shows a disk or printer fault that reached the dispatch loop and names the screen that
 // restarts after it: the open dialog, the printing options, or the utility menu after a save.
-Screen HandleFault(const Fault& fault);
+Screen RunFaultRecovery(const Fault& fault);
 
 }  // namespace kelvaro

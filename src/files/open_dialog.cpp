@@ -160,7 +160,7 @@ std::string PathForDisplay(const std::string& path, std::size_t width) {
   return head + tail;
 }
 
-Screen OpenBankFile(const std::string& dosPath) {
+Screen RunOpenBankFile(const std::string& dosPath) {
   DrawBackground();
   try {
     ReadBankFile(kit::Host(), dosPath);

@@ -15,7 +15,7 @@ Screen RunOpenDialog();
 
 // Opens the bank file of a DOS path as the open dialog opens a picked file, its directory
 // becoming the current path; the utility menu follows. A fault ends in the main menu.
-Screen OpenBankFile(const std::string& dosPath);
+Screen RunOpenBankFile(const std::string& dosPath);
 
 // Room on the open dialog's path line, from its column to the frame.
 constexpr std::size_t kPathLineWidth = 36;

@@ -24,9 +24,9 @@ struct DirectoryDetail {
 // Both tables run from 1 to the entry count; element 0 exists and holds nothing.
 using NameTable = std::vector<std::string>;
 
-// The detail table, each row filled from its entry's status when it is first read: a caller
-// that never reads the table does not wait for the status of every entry, and one that reads
-// it finds what the entry's status said then.
+// The detail table, each row filled from a stat of its entry when it is first read: a caller
+// that never reads the table does not wait for a stat of every entry, and one that reads it
+// finds what the stat said then.
 class DetailTable {
  public:
   DetailTable() = default;

@@ -84,7 +84,7 @@ class AttributeScope {
 void WriteInWindow(const std::string& text, int row, int column, int attribute,
                    int hotKeyPosition = 0, int hotKeyAttribute = 0) {
   AttributeScope scope(attribute);
-  PRINTW_INTERNAL(text, row, column, hotKeyPosition, hotKeyAttribute);
+  PrintUnchecked(text, row, column, hotKeyPosition, hotKeyAttribute);
 }
 
 class ScrollMenu {

@@ -229,7 +229,7 @@ WindowPosition MAKEWIND(int window, const std::string& title, int row, int colum
     }
   }
   if (text.size() > limit) text.resize(limit);
-  if (!text.empty()) PRINTW_INTERNAL(text, titleRow, titleColumn);
+  if (!text.empty()) PrintUnchecked(text, titleRow, titleColumn);
   kit.currentStyle = 0;
   kit.currentShadow = 0;
   return WindowPosition{top, left};
@@ -320,8 +320,8 @@ void PRINTW(const std::string& text, int row, int column) {
   if (r == 1000) WINDERR(kGroupPrintRange);
 }
 
-void PRINTW_INTERNAL(const std::string& text, int row, int column, int hotKeyPosition,
-                     int hotKeyAttribute) {
+void PrintUnchecked(const std::string& text, int row, int column, int hotKeyPosition,
+                    int hotKeyAttribute) {
   KitState& kit = State();
   if (text.empty()) return;
   // A position past the text keeps internal mode without highlighting anything.

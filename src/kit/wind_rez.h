@@ -37,8 +37,8 @@ void CHKWIND(int window);
 
 // Internal-mode PRINTW: no range checks, one character at hotKeyPosition (1-based, 0 =
 // none) in hotKeyAttribute, the "@" after it dropped.
-void PRINTW_INTERNAL(const std::string& text, int row, int column, int hotKeyPosition = 0,
-                     int hotKeyAttribute = 0);
+void PrintUnchecked(const std::string& text, int row, int column, int hotKeyPosition = 0,
+                    int hotKeyAttribute = 0);
 
 // True when the border code is one of the thirty valid ones.
 bool ValidBorderCode(int borderCode);

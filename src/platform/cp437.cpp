@@ -128,4 +128,24 @@ std::string Utf8ToCp437(const std::string& text) {
   return out;
 }
 
+std::string Cp437FromUtf8(std::string_view text, bool* valid) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t position = 0; position < text.size();) {
+    const long c = NextCodePoint(text, position);
+    if (c < 0) {
+      if (valid != nullptr) *valid = false;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      out.push_back(' ');
+    } else if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (const int byte = UnicodeToCp437(static_cast<char32_t>(c)); byte >= 0) {
+      out.push_back(static_cast<char>(byte));
+    }
+  }
+  return out;
+}
+
 }  // namespace kelvaro

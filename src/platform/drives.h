@@ -1,8 +1,6 @@
 // Drives C: (home) and Z: (root) over the Linux file system, with DOS names and faults.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,30 +44,5 @@ class Drives {
   std::string home_;
   std::string workingDirectory_;
 };
-
-// Removes the temporary file of a save in progress, if there is one. Async-signal-safe: for the
-// handlers of the signals that end the program.
-void RemoveTemporaryFileNow();
-
-// Files named by host paths, as the command line names them. Both throw Fault, whose what()
-// then says what went wrong in the system's own words. Writing goes to a temporary file in the
-// same directory and gives it the final name only when it is complete, as every save does;
-// Existing::Keep refuses to replace a file of that name, even one that appears meanwhile.
-enum class Existing { Replace, Keep };
-std::string ReadHostFile(const std::string& path);
-void WriteHostFile(const std::string& path, const std::string& bytes,
-                   Existing existing = Existing::Replace);
-
-// The fault number of an operating-system error (errno).
-FaultNumber FaultFromErrno(int error);
-
-// True when a directory entry's name is one DOS could hold: 1 to 8 characters, an optional
-// extension of 1 to 3, no blank, control character or any of "*+,/:;<=>?[\]|.
-bool FitsDos(const std::string& name);
-// DOS wildcard matching on 8.3 names: the pattern's name and extension are matched field by
-// field, "*" fills the rest of its field with "?", and "?" also matches the end of a field.
-bool MatchesDosPattern(const std::string& pattern, const std::string& name);
-// The DOS attribute of an entry of this mode: D, S and R, or ordinary (64) with none of them.
-int AttributeFromMode(mode_t mode, bool writable);
 
 }  // namespace kelvaro

@@ -124,10 +124,10 @@ struct DirectoryEntry {
 using AttributeGroups = std::function<int(int attribute)>;
 
 // The entries a caller wants of one directory, in listing order. Each entry's name and group
-// are there at once; the rest of its status (attribute, size, date and time) may be read only
-// when the entry is first asked for, so a caller that shows the names alone does not wait for
-// the status of every entry. An entry removed before its status was read keeps what its kind
-// gives it: its attribute without R, size 0 and the earliest date.
+// are there at once; the rest (attribute, size, date and time, from a stat of the entry) may be
+// read only when the entry is first asked for, so a caller that shows the names alone does not
+// stat every entry. An entry removed before it was stat'ed keeps what its d_type gives it: its
+// attribute without R, size 0 and the earliest date.
 class DirectoryListing {
  public:
   struct Listed {
@@ -144,18 +144,18 @@ class DirectoryListing {
   std::size_t size() const { return entries_.size(); }
   const std::string& name(std::size_t index) const { return entries_[index].entry.name; }
   int group(std::size_t index) const { return entries_[index].group; }
-  // The whole entry, its status read now if it was not read with its name.
+  // The whole entry, stat'ed now if it was not read with its name.
   const DirectoryEntry& entry(std::size_t index);
 
  protected:
-  // Reads the status of an entry that holds its name and what its kind gives it.
+  // Fills in, from a stat, an entry that holds its name and what its d_type gives it.
   virtual void readStatus(DirectoryEntry& entry) { (void)entry; }
 
  private:
   std::vector<Listed> entries_;
 };
 
-// A listing of entries whose whole status is known: those the groups want, in their order.
+// A listing of entries already read in full: those the groups want, in their order.
 std::shared_ptr<DirectoryListing> ListingOf(const std::vector<DirectoryEntry>& entries,
                                             const AttributeGroups& groups);
 

@@ -24,6 +24,7 @@
 
 #include "platform/cp437.h"
 #include "platform/curses_keys.h"
+#include "platform/host_files.h"
 #include "platform/spooler.h"
 
 namespace kelvaro {

@@ -119,7 +119,7 @@ Screen PrintReport() {
 
 }  // namespace
 
-Screen PrintBank() {
+Screen RunPrintBank() {
   RecomputeSlotBase();
   const BankRecord& bank = CurrentBank();
   for (;;) {

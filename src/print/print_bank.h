@@ -7,6 +7,6 @@
 namespace kelvaro {
 
 // A printer fault is thrown as Fault 24 or 25; the handler starts the printing options again.
-Screen PrintBank();
+Screen RunPrintBank();
 
 }  // namespace kelvaro

@@ -88,7 +88,7 @@ void BlankChannelRows() {
 
 }  // namespace
 
-Screen ViewBank() {
+Screen RunViewBank() {
   RecomputeSlotBase();
   const BankRecord& bank = CurrentBank();
   const long last = bank.slotBase + bank.channelCount - 1;

@@ -6,6 +6,6 @@
 namespace kelvaro {
 
 // Every page until the last, each until Enter; the utility menu follows.
-Screen ViewBank();
+Screen RunViewBank();
 
 }  // namespace kelvaro

@@ -176,7 +176,7 @@ class DialogTest : public ::testing::Test {
       try {
         return screen();
       } catch (const Fault& fault) {
-        return HandleFault(fault);
+        return RunFaultRecovery(fault);
       }
     } catch (const InputEnded&) {
       return std::nullopt;

@@ -18,7 +18,7 @@ class FaultsTest : public DialogTest {
   // The handler as the dispatch loop calls it; empty when the script ran out in the box.
   std::optional<Screen> Handle(const Fault& fault) {
     try {
-      return HandleFault(fault);
+      return RunFaultRecovery(fault);
     } catch (const InputEnded&) {
       return std::nullopt;
     }

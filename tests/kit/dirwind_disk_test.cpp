@@ -1,8 +1,7 @@
-// DIRLIST over the disk, where the listing reads an entry's status only when the entry's kind
-// leaves open whether it is taken, and fills the detail table when it is read: its names, their
-// order and every detail are those of a listing that reads the status of every entry with its
-// name, for every kind of entry, for the letters of every kind, and for users who may and may
-// not write the entries.
+// DIRLIST over the disk, where the listing stats an entry only when its d_type leaves open
+// whether it is taken, and fills the detail table when it is read: its names, their order and
+// every detail are those of a listing that stats every entry with its name, for every type of
+// entry, for the letters of every type, and for users who may and may not write the entries.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -31,7 +30,7 @@ using testing::kStranger;
 using testing::kStrangersGroup;
 using testing::kUser;
 
-// The listing as a listing that reads every status with its name makes it.
+// The listing as a listing that stats every entry with its name makes it.
 class EveryStatusPlatform : public ScriptedPlatform {
  public:
   using ScriptedPlatform::ScriptedPlatform;

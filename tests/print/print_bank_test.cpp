@@ -26,7 +26,7 @@ class PrintBankTest : public testing::KitTest {
 };
 
 TEST_F(PrintBankTest, OptionsWindowAndQuestion) {
-  EXPECT_THROW(PrintBank(), ScriptEnded);
+  EXPECT_THROW(RunPrintBank(), ScriptEnded);
   EXPECT_EQ(Text(10, 33, 16), "PRINTING OPTIONS") << platform.screenDump();
   EXPECT_EQ(At(10, 33).attribute, 1);
   EXPECT_EQ(Text(12, 35, 8), "BANK # 2");
@@ -36,17 +36,17 @@ TEST_F(PrintBankTest, OptionsWindowAndQuestion) {
 
 TEST_F(PrintBankTest, EscapeLeadsBackByThePrintOnlyFlag) {
   platform.press(key::kEscape);
-  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  EXPECT_EQ(RunPrintBank(), Screen::UtilityMenu);
   Flags().printOnly = "YES";
   platform.press(key::kEscape);
-  EXPECT_EQ(PrintBank(), Screen::ReturnToMainMenu);
+  EXPECT_EQ(RunPrintBank(), Screen::ReturnToMainMenu);
   EXPECT_EQ(Flags().printOnly, "NO");
   EXPECT_TRUE(platform.printJobs.empty());
 }
 
 TEST_F(PrintBankTest, ReportRunPrintsOneJobUnderTheNotice) {
   platform.type("r");
-  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  EXPECT_EQ(RunPrintBank(), Screen::UtilityMenu);
   ASSERT_EQ(platform.printJobs.size(), 1u);
   EXPECT_EQ(platform.printJobs[0], ReportStream());
   const VideoMemory& notice = platform.screensAtPrint[0];
@@ -62,14 +62,14 @@ TEST_F(PrintBankTest, ReportRunPrintsOneJobUnderTheNotice) {
 TEST_F(PrintBankTest, ReportInAPrintOnlyRunEndsInTheMainMenu) {
   Flags().printOnly = "YES";
   platform.type("R");
-  EXPECT_EQ(PrintBank(), Screen::ReturnToMainMenu);
+  EXPECT_EQ(RunPrintBank(), Screen::ReturnToMainMenu);
   EXPECT_EQ(Flags().printOnly, "NO");
 }
 
 TEST_F(PrintBankTest, CardRunPrintsTheChosenCardsAndEndsInTheUtilityMenu) {
   Flags().printOnly = "YES";
   platform.type("c5").press(key::kEnter);
-  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  EXPECT_EQ(RunPrintBank(), Screen::UtilityMenu);
   ASSERT_EQ(platform.printJobs.size(), 1u);
   EXPECT_EQ(platform.printJobs[0], CardStream(5));
   EXPECT_EQ(Flags().printOnly, "NO");
@@ -81,7 +81,7 @@ TEST_F(PrintBankTest, NoCountOrANegativeOneAsksAgain) {
   platform.type("c0").press(key::kEnter);
   platform.type("c-3").press(key::kEnter);
   platform.press(key::kEscape);
-  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  EXPECT_EQ(RunPrintBank(), Screen::UtilityMenu);
   EXPECT_TRUE(platform.printJobs.empty());
   EXPECT_EQ(platform.keysLeft(), 0u);
 }
@@ -90,7 +90,7 @@ TEST_F(PrintBankTest, PrinterFaultTravelsToTheHandler) {
   platform.printerFault = 25;
   platform.type("r");
   try {
-    PrintBank();
+    RunPrintBank();
     ADD_FAILURE() << "the fault did not travel";
   } catch (const Fault& fault) {
     EXPECT_EQ(fault.number, 25);
@@ -99,7 +99,7 @@ TEST_F(PrintBankTest, PrinterFaultTravelsToTheHandler) {
 
 TEST_F(PrintBankTest, AnOverlongDescriptionFromAFileStaysInTheWindow) {
   CurrentBank().description = std::string(90, 'X');
-  EXPECT_THROW(PrintBank(), ScriptEnded);
+  EXPECT_THROW(RunPrintBank(), ScriptEnded);
   EXPECT_EQ(At(13, 70).character, 'X') << platform.screenDump();
   EXPECT_EQ(At(13, 71).character, 179);
 }
@@ -109,9 +109,9 @@ TEST_F(PrintBankTest, BankWithoutChannelsSendsNoJob) {
   EXPECT_EQ(CardStream(5), "");
   EXPECT_EQ(ReportStream(), "");
   platform.type("r");
-  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  EXPECT_EQ(RunPrintBank(), Screen::UtilityMenu);
   platform.type("c").type("5").press(key::kEnter);
-  EXPECT_EQ(PrintBank(), Screen::UtilityMenu);
+  EXPECT_EQ(RunPrintBank(), Screen::UtilityMenu);
   EXPECT_TRUE(platform.printJobs.empty()) << "an empty job would feed a blank sheet";
   EXPECT_EQ(Text(3, 36, 7), "KELVARO");  // the run ends as any other
 }

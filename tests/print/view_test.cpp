@@ -35,7 +35,7 @@ class ViewBankTest : public testing::KitTest {
   // Runs the view until the script has no keys for the next prompt.
   void ViewUntilPage(int pagesToPass) {
     platform.press(key::kEnter, pagesToPass);
-    EXPECT_THROW(ViewBank(), ScriptEnded);
+    EXPECT_THROW(RunViewBank(), ScriptEnded);
   }
 };
 
@@ -98,7 +98,7 @@ TEST_F(ViewBankTest, PagesOfFifteen) {
   for (const Case& c : {Case{1, 1}, Case{15, 1}, Case{16, 2}, Case{105, 7}}) {
     MakeBank(c.count, 1, {});
     platform.press(key::kEnter, c.pages);
-    EXPECT_EQ(ViewBank(), Screen::UtilityMenu) << c.count;
+    EXPECT_EQ(RunViewBank(), Screen::UtilityMenu) << c.count;
     EXPECT_EQ(platform.keysLeft(), 0u) << c.count;
     kit::ResetKit(platform);
     kit::INITWIND(1, 0, 0, 1, 1, 1, 1);
@@ -132,7 +132,7 @@ TEST_F(ViewBankTest, AnOverlongDescriptionStopsAtTheBorder) {
 TEST_F(ViewBankTest, EndsByRedrawingTheBackground) {
   MakeBank(2, 1, {});
   platform.press(key::kEscape);
-  EXPECT_EQ(ViewBank(), Screen::UtilityMenu);
+  EXPECT_EQ(RunViewBank(), Screen::UtilityMenu);
   EXPECT_EQ(Text(3, 36, 7), "KELVARO");
   EXPECT_NE(kit::State().table[1].top, 0);
 }

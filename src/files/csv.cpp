@@ -1,0 +1,74 @@
+#include "files/csv.h"
+
+namespace kelvaro {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+CsvReader::CsvReader(std::string_view bytes) : bytes_(bytes) {
+  if (bytes_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    position_ = kByteOrderMark.size();
+  }
+}
+
+bool CsvReader::ReadField() {
+  if (!AtEnd() && bytes_[position_] == '"') {
+    ++position_;
+    ReadQuoted();
+  }
+  while (!AtEnd()) {
+    const char c = bytes_[position_++];
+    if (c == ',') return true;
+    if (c == '\n') {
+      ++line_;
+      return false;
+    }
+    if (c == '\r') {
+      if (!AtEnd() && bytes_[position_] == '\n') ++position_;
+      ++line_;
+      return false;
+    }
+    // A quote after the closing one, or inside an unquoted field, is taken as it stands.
+    field_.push_back(c);
+  }
+  return false;
+}
+
+void CsvReader::ReadQuoted() {
+  const long opened = line_;
+  for (;;) {
+    if (AtEnd()) {
+      throw CsvError("line " + std::to_string(opened) +
+                         ": a quoted field is not closed before the end of the file",
+                     opened);
+    }
+    const char c = bytes_[position_++];
+    if (c == '"') {
+      if (AtEnd() || bytes_[position_] != '"') return;
+      ++position_;
+    } else if (c == '\n') {
+      ++line_;
+    } else if (c == '\r') {
+      if (AtEnd() || bytes_[position_] != '\n') ++line_;
+    }
+    field_.push_back(c);
+  }
+}
+
+}  // namespace kelvaro

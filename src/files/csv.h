@@ -1,0 +1,62 @@
+// CSV records, read and written: fields, quoting and lines. Line numbers count LF, CR LF and a
+// lone CR alike.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+// A CSV file that is refused. The message names the line and the column where it applies
+// ("line 7, column 3 (Frequency): 'abc' is not a number"); line and column are 0 where not.
+struct CsvError : std::runtime_error {
+  CsvError(const std::string& message, long lineNumber = 0, long columnNumber = 0)
+      : std::runtime_error(message), line(lineNumber), column(columnNumber) {}
+  long line;
+  long column;
+};
+
+// Appends a field as CSV writes it: quoted when it holds a comma, a quote or a line end.
+void AppendCsvField(std::string& out, std::string_view text);
+
+// Reads CSV records one field at a time; fields are handed to a visitor, so a record of a
+// great many fields costs no memory. A byte-order mark at the start is passed over.
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view bytes);
+
+  bool AtEnd() const { return position_ >= bytes_.size(); }
+  // The line the record read last began on.
+  long RecordLine() const { return recordLine_; }
+
+  // Reads one record, calling visit(column, text) for each field, columns from 0. Returns
+  // whether any field held something. Throws CsvError for a quoted field left open.
+  template <typename Visit>
+  bool ReadRecord(Visit&& visit) {
+    recordLine_ = line_;
+    bool anything = false;
+    long column = 0;
+    for (;;) {
+      field_.clear();
+      const bool more = ReadField();
+      anything = anything || !field_.empty();
+      visit(column, std::string_view(field_));
+      ++column;
+      if (!more) return anything;
+    }
+  }
+
+ private:
+  // Reads one field into field_; true when another field of the record follows.
+  bool ReadField();
+  void ReadQuoted();
+
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+  long line_ = 1;
+  long recordLine_ = 1;
+  std::string field_;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,310 @@
+#include "platform/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host_faults.h"
+#include "support/drive_tree.h"
+
+namespace kelvaro {
+namespace {
+
+using namespace kelvaro::testing;
+
+TEST(DrivesFaults, OperatingSystemErrorsGiveFaultNumbers) {
+  struct Case {
+    int error;
+    FaultNumber expected;
+  };
+  const Case cases[] = {{ENOENT, 53}, {ENOTDIR, 76}, {ENOMEDIUM, 71}, {ENOSPC, 61},
+                        {EDQUOT, 61}, {EACCES, 70},  {EPERM, 70},     {EROFS, 70},
+                        {EIO, 57},    {EISDIR, 51},  {EFBIG, 51},     {ENAMETOOLONG, 51}};
+  for (const Case& c : cases) EXPECT_EQ(FaultFromErrno(c.error), c.expected) << "errno " << c.error;
+}
+
+TEST_F(DrivesTest, WriteAndReadBackEveryByte) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += "\r\n\x1A";
+  drives().writeFile("NEW.#1", bytes);
+  EXPECT_EQ(tree.contents("home/Scanner/NEW.#1"), bytes);  // created as typed
+  EXPECT_EQ(drives().readFile("new.#1"), bytes);
+  drives().writeFile("C:\\SCANNER\\EMPTY.#2", "");
+  EXPECT_EQ(drives().readFile("EMPTY.#2"), "");
+}
+
+TEST_F(DrivesTest, SavingReplacesTheFileItFindsAndLeavesNothingBehind) {
+  chmod(tree.path("home/Scanner/bank1.#3").c_str(), 0640);
+  drives().writeFile("c:\\scanner\\bank1.#3", "replaced");
+  EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "replaced");
+  EXPECT_EQ(tree.contents("home/Scanner/Bank1.#3"), "upper");
+  struct stat status;
+  ASSERT_EQ(stat(tree.path("home/Scanner/bank1.#3").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"Bank1.#3", "bank1.#3", "notes.txt", "Sub"}));
+}
+
+TEST_F(DrivesTest, PipesDirectoriesAndHugeFilesAreRefused) {
+  mkfifo(tree.path("home/Scanner/pipe.#1").c_str(), 0644);
+  ASSERT_EQ(truncate(tree.path("home/Scanner/notes.txt").c_str(), 65 * 1024 * 1024), 0);
+  EXPECT_EQ(FaultOf([&] { drives().readFile("PIPE.#1"); }), 51);  // and does not wait
+  EXPECT_EQ(FaultOf([&] { drives().writeFile("PIPE.#1", "x"); }), 51);
+  EXPECT_EQ(FaultOf([&] { drives().writeFile("SUB", "x"); }), 51);
+  EXPECT_EQ(FaultOf([&] { drives().readFile("NOTES.TXT"); }), 51);
+  struct stat status;
+  ASSERT_EQ(lstat(tree.path("home/Scanner/pipe.#1").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"Bank1.#3", "bank1.#3", "notes.txt", "pipe.#1", "Sub"}));
+}
+
+TEST_F(DrivesTest, SavingThroughALinkKeepsTheLink) {
+  ASSERT_EQ(symlink("Sub/target.#2", tree.path("home/Scanner/link.#2").c_str()), 0);
+  tree.file("home/Scanner/Sub/target.#2", "old");
+  drives().writeFile("LINK.#2", "new");
+  EXPECT_EQ(tree.contents("home/Scanner/Sub/target.#2"), "new");
+  struct stat status;
+  ASSERT_EQ(lstat(tree.path("home/Scanner/link.#2").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(tree.names("home/Scanner/Sub"), std::set<std::string>{"target.#2"});
+}
+
+TEST_F(DrivesTest, SavingThroughADanglingLinkCreatesItsTargetAndKeepsTheLink) {
+  struct Case {
+    const char* link;
+    const char* target;   // what the link holds
+    const char* written;  // where the bytes end up, below the home
+  };
+  const Case cases[] = {
+      {"new.#2", "Sub/new-target.#2", "Scanner/Sub/new-target.#2"},
+      {"abs.#2", "", "Scanner/Sub/absolute.#2"},            // an absolute target, filled in below
+      {"chain.#2", "new.#2", "Scanner/Sub/new-target.#2"},  // a link to the first link
+  };
+  const std::string absolute = tree.path("home/Scanner/Sub/absolute.#2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string target = *c.target != '\0' ? c.target : absolute;
+    const std::string link = tree.path(std::string("home/Scanner/") + c.link);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    drives().writeFile(c.link, c.link);
+    EXPECT_EQ(tree.contents(std::string("home/") + c.written), c.link);
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+  }
+}
+
+TEST_F(DrivesTest, LinkThatLeadsNowhereIsAFaultAndStays) {
+  ASSERT_EQ(symlink("loop-b.#2", tree.path("home/Scanner/loop-a.#2").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a.#2", tree.path("home/Scanner/loop-b.#2").c_str()), 0);
+  ASSERT_EQ(symlink("NoSuchDir/x.#2", tree.path("home/Scanner/lost.#2").c_str()), 0);
+  ASSERT_EQ(symlink("self.#2", tree.path("home/Scanner/self.#2").c_str()), 0);
+  struct Case {
+    const char* name;
+    FaultNumber expected;
+  };
+  const Case cases[] = {{"LOOP-A.#2", 51}, {"self.#2", 51}, {"LOST.#2", 76}};
+  for (const Case& c : cases)
+    EXPECT_EQ(FaultOf([&] { drives().writeFile(c.name, "x"); }), c.expected) << c.name;
+  for (const char* link : {"loop-a.#2", "loop-b.#2", "lost.#2", "self.#2"}) {
+    struct stat status;
+    ASSERT_EQ(lstat(tree.path(std::string("home/Scanner/") + link).c_str(), &status), 0) << link;
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
+  }
+  EXPECT_EQ(tree.names("home/Scanner").size(), 8u) << "no temporary file is left";
+}
+
+// A new file gets the mode any new file gets; the temporary file is private until then.
+TEST_F(DrivesTest, NewFileGetsTheModeTheUmaskLeaves) {
+  struct Case {
+    mode_t umask;
+    mode_t expected;
+  };
+  const Case cases[] = {{022, 0644}, {077, 0600}, {0, 0666}, {027, 0640}};
+  for (const Case& c : cases) {
+    const mode_t previous = umask(c.umask);
+    const std::string name = "M" + std::to_string(c.umask) + ".#1";
+    drives().writeFile(name, "x");
+    umask(previous);
+    struct stat status;
+    ASSERT_EQ(stat(tree.path("home/Scanner/" + name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.expected) << "umask " << std::oct << c.umask;
+  }
+}
+
+TEST_F(DrivesTest, RootSavingKeepsTheOwnerGroupAndMode) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+  const std::string old = tree.path("home/Scanner/bank1.#3");
+  ASSERT_EQ(chown(old.c_str(), 12345, 23456), 0);
+  ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+  drives().writeFile("bank1.#3", "replaced");
+  struct stat status;
+  ASSERT_EQ(stat(old.c_str(), &status), 0);
+  EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "replaced");
+  EXPECT_EQ(status.st_uid, 12345u);
+  EXPECT_EQ(status.st_gid, 23456u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// A user keeps the group of the file it saves when it belongs to that group. When it cannot,
+// what the old file gave its group is not handed to the user's own group: the group may then
+// do what everyone may.
+TEST_F(DrivesTest, UserSavingKeepsTheGroupItBelongsToAndSharesWithNoOtherGroup) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to play the users";
+  constexpr uid_t kUser = 54321;
+  constexpr gid_t kUsersGroup = 54321;
+  constexpr gid_t kSharedGroup = 23456;
+  struct Case {
+    const char* why;
+    uid_t owner;
+    mode_t mode;
+    bool member;  // the user belongs to the shared group
+    gid_t expectedGroup;
+    mode_t expectedMode;
+  };
+  const Case cases[] = {
+      {"the owner, in the group", kUser, 0640, true, kSharedGroup, 0640},
+      {"the owner, no longer in the group", kUser, 0640, false, kUsersGroup, 0600},
+      {"another user's file everyone may write", 12345, 0646, false, kUsersGroup, 0666},
+  };
+  ASSERT_EQ(chmod(tree.root().c_str(), 0755), 0);
+  ASSERT_EQ(chown(scanner().c_str(), kUser, kUsersGroup), 0);
+  const std::string old = tree.path("home/Scanner/bank1.#3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    tree.file("home/Scanner/bank1.#3", "old");
+    ASSERT_EQ(chown(old.c_str(), c.owner, kSharedGroup), 0);
+    ASSERT_EQ(chmod(old.c_str(), c.mode), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      const gid_t groups[] = {kSharedGroup};
+      if (setgroups(c.member ? 1 : 0, groups) != 0 || setgid(kUsersGroup) != 0 ||
+          setuid(kUser) != 0) {
+        _exit(2);
+      }
+      try {
+        drives().writeFile("bank1.#3", "replaced");
+      } catch (...) {
+        _exit(3);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    struct stat saved;
+    ASSERT_EQ(stat(old.c_str(), &saved), 0);
+    EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "replaced");
+    EXPECT_EQ(saved.st_uid, kUser);
+    EXPECT_EQ(saved.st_gid, c.expectedGroup);
+    EXPECT_EQ(saved.st_mode & 07777, c.expectedMode) << std::oct << (saved.st_mode & 07777);
+  }
+}
+
+TEST_F(DrivesTest, FailedSaveKeepsTheOldFile) {
+  // A file size limit makes the write itself fail, for root too.
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  FaultNumber fault = FaultOf([&] { drives().writeFile("BANK1.#3", std::string(8192, 'x')); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(fault, 51);
+  EXPECT_EQ(tree.contents("home/Scanner/Bank1.#3"), "upper");
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"Bank1.#3", "bank1.#3", "notes.txt", "Sub"}));
+}
+
+TEST_F(DrivesTest, HostPathsAreFilesAsTypedAndKeepRefusesToReplace) {
+  const std::string path = tree.path("home/Scanner/bank1.#3");
+  EXPECT_EQ(ReadHostFile(path), "lower");  // no matching by case for a host path
+  EXPECT_EQ(FaultOf([&] { WriteHostFile(path, "new", Existing::Keep); }), 51);
+  EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "lower");
+  WriteHostFile(tree.path("home/Scanner/NEW.#1"), "new", Existing::Keep);
+  EXPECT_EQ(tree.contents("home/Scanner/NEW.#1"), "new");
+  WriteHostFile(path, "replaced");
+  EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "replaced");
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"Bank1.#3", "bank1.#3", "NEW.#1", "notes.txt", "Sub"}));
+}
+
+TEST_F(DrivesTest, SaveIntoReadOnlyDirectoryIsRefused) {
+  if (RunningAsRoot()) GTEST_SKIP() << "root may write any directory";
+  chmod(scanner().c_str(), 0555);
+  EXPECT_EQ(FaultOf([&] { drives().writeFile("BANK1.#3", "new"); }), 70);
+  chmod(scanner().c_str(), 0755);
+  EXPECT_EQ(tree.contents("home/Scanner/Bank1.#3"), "upper");
+  EXPECT_EQ(tree.names("home/Scanner").size(), 4u);
+}
+
+// Several saves may wait at once; each takes its name only when committed, and one dropped
+// uncommitted leaves neither its target nor its temporary file behind.
+TEST_F(DrivesTest, PendingFilesTakeTheirNamesOnlyWhenCommitted) {
+  const std::string first = tree.path("home/Scanner/A.#1");
+  const std::string second = tree.path("home/Scanner/B.#2");
+  const std::string kept = tree.path("home/Scanner/bank1.#3");
+  {
+    PendingHostFile a(first, "first", Existing::Keep);
+    PendingHostFile b(second, "second");
+    PendingHostFile c(kept, "never saved");
+    EXPECT_EQ(tree.names("home/Scanner").size(), 7u);  // three temporary files beside four
+    EXPECT_FALSE(std::filesystem::exists(first));
+    PendingHostFile moved = std::move(a);
+    moved.commit();
+    moved.commit();  // a second commit does nothing
+    b.commit();
+    EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "lower");
+  }
+  EXPECT_EQ(tree.contents("home/Scanner/A.#1"), "first");
+  EXPECT_EQ(tree.contents("home/Scanner/B.#2"), "second");
+  EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "lower");
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"A.#1", "B.#2", "Bank1.#3", "bank1.#3", "notes.txt", "Sub"}));
+}
+
+// The signal-time removal removes the temporary file of every save still pending, and of no
+// save that completed.
+TEST_F(DrivesTest, SignalTimeRemovalRemovesEveryPendingTemporaryFile) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<PendingHostFile> pending;
+    for (int bank = 0; bank < 16; ++bank) {
+      pending.emplace_back(tree.path("home/Scanner/NEW.#" + std::to_string(bank)), "x");
+    }
+    WriteHostFile(tree.path("home/Scanner/DONE.#1"), "done");
+    RemoveTemporaryFileNow();
+    _exit(0);  // as the signal handler ends the program: no destructor runs
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(tree.names("home/Scanner"),
+            (std::set<std::string>{"Bank1.#3", "bank1.#3", "DONE.#1", "notes.txt", "Sub"}));
+}
+
+}  // namespace
+}  // namespace kelvaro
