@@ -421,10 +421,11 @@ struct MemoryNote {
 constexpr MemoryNote kMemoryNotes[] = {
     {"the program's own file",
      "the code that runs to the first screen, spread over the program's code, the pages the "
-     "kernel maps around it, and the tables the start-up reads: the screens' texts, the window kit's, the code page 437 "
+     "kernel maps around it, and the tables the start-up reads: the screens' texts, the window "
+     "kit's, the code page 437 "
      "table, and the parts of the C++ run-time it calls (dialog is C and has none)"},
     {"heap",
-     "the terminal's key strings and the screen output's sequences beside what curses "
+     "the terminal's key strings and the screen output's sequences beside what terminfo "
      "allocates"},
     {"stack",
      "the terminal backend, built in main's frame: 32 KB, of which 23 KB are the screen "
