@@ -32,7 +32,8 @@ KELVARO = None
 
 
 # Bank files as KELVARO writes them: code page 437, CR LF, a final Ctrl-Z. Frequencies are
-# given as the file writes them (seven significant digits).
+# given as the file writes them (seven significant digits, or exactly where those cannot hold
+# the frequency).
 class Bank:
     def __init__(self, number, description, count, first):
         self.number = number
@@ -106,6 +107,18 @@ def four_decimals():
     bank = Bank(2, "FOUR DECIMALS", 10, 1)
     for number, frequency in enumerate(["151.1375", "1240.0125", "851.0125", "162.4",
                                         "27.185", ".5", "10000"], start=1):
+        bank.channel(number, frequency, "FM", "", "CH %d" % number, "")
+    return bank
+
+
+def every_path():
+    # The frequencies a scanner owner types and imports, 6.25 kHz channels and the hertz among
+    # them.
+    bank = Bank(6, "EVERY PATH", 16, 1)
+    for number, frequency in enumerate(["154.135", "462.5625", "30", "1240.0125", "1234.5678",
+                                        "2048.0375", "2999.9625", "769.40625", "851.00625",
+                                        "1296.1005", ".5", "146.520001", "935.003125",
+                                        "9999.999999"], start=1):
         bank.channel(number, frequency, "FM", "", "CH %d" % number, "")
     return bank
 
@@ -187,7 +200,7 @@ class ChirpExchange(unittest.TestCase):
 
     def test_chirp_loads_every_channel_of_an_export(self):
         modes = {"FM": "FM", "NFM": "NFM", "AM": "AM", "USB": "USB", "NBF": "NFM", "XYZ": "Auto"}
-        for make in (police, every_slot_from_100, odd_texts, four_decimals):
+        for make in (police, every_slot_from_100, odd_texts, four_decimals, every_path):
             bank = make()
             with self.subTest(bank=bank.description):
                 kelvaro("export", self.write_bank(bank, "BANK.#%d" % bank.number),
@@ -244,12 +257,38 @@ class ChirpExchange(unittest.TestCase):
         expected.description, expected.first, expected.count = "From CHIRP", 1, 20
         self.assertEqual(self.read("CHIRP.#4"), expected.file_bytes())
 
+    def test_chirp_keeps_every_hertz_it_saved(self):
+        radio = CSVRadio(None)
+        radio._blank()
+        for number, frequency in [(1, 851006250), (2, 769406250), (3, 2048037500),
+                                  (4, 146520001), (5, 500000)]:
+            memory = chirp_common.Memory()
+            memory.number = number
+            memory.freq = frequency
+            memory.mode = "FM"
+            memory.name = "CH %d" % number
+            radio.set_memory(memory)
+        radio.save(self.path("chirp.csv"))
+
+        kelvaro("import", self.path("chirp.csv"), self.path("HERTZ.#1"))
+        expected = Bank(1, "chirp", 5, 1)
+        for number, frequency in [(1, "851.00625"), (2, "769.40625"), (3, "2048.0375"),
+                                  (4, "146.520001"), (5, ".5")]:
+            expected.channel(number, frequency, "FM", "", "CH %d" % number, "")
+        self.assertEqual(self.read("HERTZ.#1"), expected.file_bytes())
+
+        kelvaro("export", self.path("HERTZ.#1"), self.path("again.csv"))
+        again = chirp_load(self.path("again.csv"))
+        self.assertEqual([(memory.number, memory.freq) for memory in used(again)],
+                         [(1, 851006250), (2, 769406250), (3, 2048037500), (4, 146520001),
+                          (5, 500000)])
+
     def test_banks_come_back_as_the_same_file(self):
         # (bank, whether it goes through CHIRP too: CHIRP loads no file without channels, and
         # keeps only the modes it knows and comments it cannot split back)
         for make, through_chirp in ((police, True), (every_slot_from_100, True),
                                     (odd_texts, False), (four_decimals, True),
-                                    (empty_bank, False)):
+                                    (every_path, True), (empty_bank, False)):
             bank = make()
             with self.subTest(bank=bank.description):
                 original = self.write_bank(bank, "ORIGINAL.#%d" % bank.number)
