@@ -112,7 +112,8 @@ bool NameTable::operator==(const NameTable& other) const {
 
 void PrintTo(const NameTable& table, std::ostream* out) {
   *out << "{";
-  for (std::size_t i = 0; i < table.size(); ++i) *out << (i == 0 ? "\"" : ", \"") << table[i] << '"';
+  for (std::size_t i = 0; i < table.size(); ++i)
+    *out << (i == 0 ? "\"" : ", \"") << table[i] << '"';
   *out << "}";
 }
 
@@ -132,9 +133,9 @@ const DirectoryDetail& DetailTable::operator[](std::size_t index) const {
     DirectoryDetail detail;  // row 0 holds nothing
     if (index > 0) {
       const DirectoryEntry entry = listing_->entry(index - 1);
-      detail = DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
-                               DirectoryTime(entry.hour, entry.minute),
-                               AttributeValue(entry.attribute)};
+      detail =
+          DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
+                          DirectoryTime(entry.hour, entry.minute), AttributeValue(entry.attribute)};
     }
     found = rows_.emplace(index, std::move(detail)).first;
   }

@@ -164,7 +164,8 @@ class HostListing final : public DirectoryListing {
   bool read(DirectoryEntry& entry) const {
     struct stat status;
     if (!EntryStatus(directory_.get(), entry.name.c_str(), status)) return false;
-    entry.attribute = AttributeFromMode(status.st_mode, Writable(directory_.get(), entry.name.c_str()));
+    entry.attribute =
+        AttributeFromMode(status.st_mode, Writable(directory_.get(), entry.name.c_str()));
     entry.size = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
     SetModificationTime(entry, localTimes_.of(status.st_mtime));
     return true;

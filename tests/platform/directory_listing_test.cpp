@@ -155,11 +155,10 @@ TEST(ListingOrder, ByNameWithoutCaseThenByByte) {
       "z.#1",  "Z",     "ZZZZZZZZ.ZZZ", "zzzzzzzz.zzz", "a",        "ab",          "a1.#1",
       "A1.#1", "@.#1",  "`.#1",         "{.#1",         "}.#1",     "12345678.#15"};
   const std::vector<std::string> expected = {
-      "12345678.#15", "@.#1",         "a",       "a-.#1",    "A.#1",     "a.#1",
-      "A1.#1",        "a1.#1",        "ab",      "AB.#1",    "Ab.#1",    "ab.#1",
-      "a_.#1",        "a~.#1",        "a\x80.#1", "a\xC3.#1", "b.#1",     "B.#2",
-      "Z",            "z.#1",         "ZZZZZZZZ.ZZZ", "zzzzzzzz.zzz", "`.#1", "{.#1",
-      "}.#1",         "\x80.#1",      "\xC3\xA9.#1"};
+      "12345678.#15", "@.#1",     "a",     "a-.#1", "A.#1",    "a.#1",       "A1.#1",
+      "a1.#1",        "ab",       "AB.#1", "Ab.#1", "ab.#1",   "a_.#1",      "a~.#1",
+      "a\x80.#1",     "a\xC3.#1", "b.#1",  "B.#2",  "Z",       "z.#1",       "ZZZZZZZZ.ZZZ",
+      "zzzzzzzz.zzz", "`.#1",     "{.#1",  "}.#1",  "\x80.#1", "\xC3\xA9.#1"};
   TemporaryTree tree;
   for (const std::string& name : created) tree.file(name);
   EXPECT_EQ(NamesOf(Drives(tree.root(), tree.root()).listDirectory("*.*")), expected);
