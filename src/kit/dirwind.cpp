@@ -131,7 +131,7 @@ const DirectoryDetail& DetailTable::operator[](std::size_t index) const {
   auto found = rows_.find(index);
   if (found == rows_.end()) {
     DirectoryDetail detail;  // row 0 holds nothing
-    if (index > 0) {
+    if (index > 0 && index < size_ && listing_) {
       const DirectoryEntry entry = listing_->entry(index - 1);
       detail =
           DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
