@@ -7,10 +7,10 @@
 #   test:    the test suites, the fuzz build, the format check, the package checks
 #   bench:   the benchmarks, side by side with dialog
 #   package: make package (dpkg-shlibdeps works out the package's dependencies)
-RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev
+RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libacl1-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
                  libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
-                 poppler-utils chirp
+                 poppler-utils chirp acl
 BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog
 PACKAGE_PACKAGES := dpkg-dev file
 

@@ -35,7 +35,9 @@ void FillFullBank(BankRecord& bank, BankRow& row) {
     ChannelRecord& channel = row[slot];
     EmptySlot(channel);
     channel.channelNumber = static_cast<std::int16_t>(slot + 1 - bank.slotBase);
-    channel.frequency = 150.0f + static_cast<float>(slot) * 0.0125f;
+    // 150 MHz and a 12.5 kHz step a slot.
+    channel.frequency =
+        Frequency::FromHertz(150'000'000 + static_cast<std::int64_t>(slot) * 12'500);
     channel.mode = FitText("FM", kModeWidth);
     channel.location = FitText("NORTH RIDGE " + std::to_string(slot), kLocationWidth);
     channel.description = FitText("DISPATCH TAC " + std::to_string(slot), kDescriptionWidth);

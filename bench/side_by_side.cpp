@@ -453,7 +453,7 @@ constexpr MemoryNote kMemoryNotes[] = {
      "kit's, the code page 437 "
      "table, and the parts of the C++ run-time it calls (dialog is C and has none)"},
     {"heap",
-     "the terminal's key strings and the screen output's sequences beside what curses "
+     "the terminal's key strings and the screen output's sequences beside what terminfo "
      "allocates"},
     {"stack",
      "the terminal backend, built in main's frame: 32 KB, of which 23 KB are the screen "

@@ -25,7 +25,7 @@ using e2e::TerminalSession;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
-constexpr const char* kDown = "\033OB";  // the cursor key in the keypad mode curses sets
+constexpr const char* kDown = "\033OB";  // the cursor key in the keypad mode the program sets
 
 TerminalPicture BlankPicture() {
   TerminalPicture picture;

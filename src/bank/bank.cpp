@@ -51,7 +51,7 @@ std::int16_t ToInt16(long value) {
 
 void EmptySlot(ChannelRecord& slot) {
   slot.channelNumber = 0;
-  slot.frequency = 0.0f;
+  slot.frequency = Frequency();
   // assign() keeps each text's storage, so clearing a row allocates nothing.
   slot.mode.assign(kModeWidth, ' ');
   slot.location.assign(kLocationWidth, ' ');
@@ -166,7 +166,7 @@ void StoreChannelInSlot(long slot, long channelNumber, const std::array<std::str
   if (!InRow(slot)) return;
   ChannelRecord& record = Slot(slot);
   record.channelNumber = ToInt16(channelNumber);
-  record.frequency = ToSingle(NumericValue(fields[0]));
+  record.frequency = FrequencyValue(fields[0]).value_or(Frequency());
   record.mode = StoredText(fields[1], kModeWidth);
   record.location = StoredText(fields[2], kLocationWidth);
   record.description = StoredText(fields[3], kDescriptionWidth);
@@ -174,7 +174,7 @@ void StoreChannelInSlot(long slot, long channelNumber, const std::array<std::str
 }
 
 bool SlotIsEmpty(long slot) {
-  return !InRow(slot) || Slot(slot).frequency == 0.0f;
+  return !InRow(slot) || Slot(slot).frequency.empty();
 }
 
 void AcceptBankHeader(const std::array<std::string, 4>& entryTexts) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "bank/frequency.h"
+
 namespace kelvaro {
 
 constexpr int kBankCount = 16;   // bank numbers 0 to 15, one table row each
@@ -33,7 +35,7 @@ std::int16_t ToInt16(long value);
 // FitText (StoreChannel and the bank file reader do).
 struct ChannelRecord {
   std::int16_t channelNumber = 0;
-  float frequency = 0.0f;  // MHz; 0 means the slot holds no channel data
+  Frequency frequency;  // exact to the hertz; 0 means the slot holds no channel data
   std::string mode = std::string(kModeWidth, ' ');
   std::string location = std::string(kLocationWidth, ' ');
   std::string description = std::string(kDescriptionWidth, ' ');

@@ -34,9 +34,8 @@ constexpr std::array<int, 5 * kit::kDefinitionSize + 1> kFields = {
 // The visible text a line of the list window (68 columns, no border) can hold.
 constexpr std::size_t kListLineRoom = 68 - 4;
 
-// A frequency in the list: 9 characters with the point in the sixth place, then six blanks.
+// A frequency in the list: 9 characters, then six blanks.
 constexpr std::size_t kListFrequencyWidth = 9;
-constexpr std::size_t kListPointPlace = 5;  // counted from 0
 constexpr std::size_t kListFrequencyGap = 6;
 
 enum class Operation { Modify, Insert, Delete };
@@ -52,18 +51,9 @@ void ResetFlags() {
   Flags().deleteChannel = "n";
 }
 
-// The frequency as a change offers it: its number text, or its four decimals where the number
-// text's seven digits would lose the fourth (1240.0125), so that a change of another field
-// stores the frequency back as it was.
-std::string OfferedFrequency(float frequency) {
-  const std::string fourDecimals = FourDecimalFrequency(frequency);
-  if (fourDecimals.empty()) return RealText(frequency);
-  return fourDecimals.front() == '-' ? fourDecimals : " " + fourDecimals;
-}
-
 // The five field texts of a slot, as a change offers them.
 std::array<std::string, 5> FieldsOfSlot(const ChannelRecord& slot) {
-  return {OfferedFrequency(slot.frequency), slot.mode, slot.location, slot.description, slot.other};
+  return {FieldFrequency(slot.frequency), slot.mode, slot.location, slot.description, slot.other};
 }
 
 // The channel screen for one channel whose number is fixed. It cannot be cancelled: it ends
@@ -136,35 +126,6 @@ Screen Finish() {
 
 }  // namespace
 
-std::string FormatListFrequency(float frequency) {
-  std::string fourDecimals = FourDecimalFrequency(frequency);
-  std::size_t point = fourDecimals.find('.');
-  // Below 1 the list shows no zero before the point, as with three decimals.
-  const std::string integerPart = fourDecimals.substr(0, point);
-  if (integerPart == "0" || integerPart == "-0") fourDecimals.erase(--point, 1);
-  if (point != std::string::npos && point <= kListPointPlace) {
-    return std::string(kListPointPlace - point, ' ') + fourDecimals;
-  }
-
-  std::string text = RealText(frequency);
-  const double value = frequency;
-  if (!(value > 0 && value < 1) && value - Floor(NumericValue(text)) == 0) text += ".000";
-  const double shown = NumericValue(text);
-  std::size_t blanks = 0;
-  if (shown < 1) {
-    blanks = 4;
-  } else if (shown < 10) {
-    blanks = 3;
-  } else if (shown < 100) {
-    blanks = 2;
-  } else if (shown < 1000) {
-    blanks = 1;
-  }
-  text = std::string(blanks, ' ') + text + "000";
-  text.resize(kListFrequencyWidth, ' ');
-  return text;
-}
-
 std::string ChannelListItem(const ChannelRecord& slot, int slotBase) {
   const int number = slot.channelNumber;
   std::string item = "   ";
@@ -176,11 +137,13 @@ std::string ChannelListItem(const ChannelRecord& slot, int slotBase) {
     item += IntegerText(number) + (slotBase == 0 ? "  " : " ");
   }
   item += " ";
-  if (slot.frequency != 0.0f) {
-    // A fourth decimal takes the first blank behind the frequency, so the columns stay put.
-    const std::string frequency = FormatListFrequency(slot.frequency);
+  if (!slot.frequency.empty()) {
+    // A fourth decimal takes the first blank behind the frequency, so the columns stay put; a
+    // frequency wider still keeps one blank before the location.
+    const std::string frequency = ListFrequency(slot.frequency);
     item += frequency;
-    item += std::string(kListFrequencyWidth + kListFrequencyGap - frequency.size(), ' ');
+    const std::size_t room = kListFrequencyWidth + kListFrequencyGap;
+    item += std::string(frequency.size() < room ? room - frequency.size() : 1, ' ');
   } else {
     item += std::string(slotBase == 0 ? 8 : 9, ' ');
     item += std::string(kListFrequencyGap, ' ');
@@ -233,8 +196,13 @@ Screen RunEditChannels() {
   switch (OperationOfFlags()) {
     case Operation::Modify: {
       std::array<std::string, 5> fields = FieldsOfSlot(Slot(slot));
+      const std::string offered = fields[0];
+      const Frequency stored = Slot(slot).frequency;
       RunEntryScreen(channelNumber, fields);
       StoreChannelInSlot(slot, channelNumber, fields);
+      // The field shows four decimals at most: a frequency left as it was offered keeps every
+      // hertz it had.
+      if (fields[0] == offered) Slot(slot).frequency = stored;
       break;
     }
     case Operation::Insert: {

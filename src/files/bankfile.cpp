@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "bank/frequency.h"
 #include "kit/numbers.h"
@@ -56,20 +57,22 @@ class ItemReader {
     return AtEnd();
   }
 
-  double Number() {
+  double Number() { return NumericValue(NumberText()); }
+
+  // The characters of a numeric item; an empty text where a number belongs reads as 0.
+  std::string_view NumberText() {
     SkipBeforeItem();
     if (AtEnd()) throw Fault(kFaultDataEnded, "bank file ends inside a record");
     if (bytes_[position_] == kQuote) {
-      // An empty text where a number belongs reads as 0.
-      const double value = NumericValue(QuotedText());
+      const std::string_view text = QuotedText();
       FinishQuotedItem();
-      return value;
+      return text;
     }
     const std::size_t start = position_;
     while (!AtEnd() && !IsNumberEnd(bytes_[position_])) ++position_;
-    const double value = NumericValue(bytes_.substr(start, position_ - start));
+    const std::string_view text = bytes_.substr(start, position_ - start);
     FinishItem();
-    return value;
+    return text;
   }
 
   std::string Text() {
@@ -155,14 +158,6 @@ constexpr long kHighestInt16 = std::numeric_limits<std::int16_t>::max();
 
 }  // namespace
 
-// Seven digits cannot hold a fourth decimal from 1000 MHz up (1240.0125 would be written as
-// 1240.012), so such a frequency is written with its four decimals and reads back as it was.
-std::string FiledFrequency(float frequency) {
-  const std::string fourDecimals = FourDecimalFrequency(frequency);
-  if (fourDecimals.empty() || std::fabs(frequency) < 1000.0f) return FileReal(frequency);
-  return fourDecimals;
-}
-
 std::string BankFileName(std::string_view path, std::string_view name, int bankNumber) {
   std::string fileName(path);
   fileName.append(name);
@@ -198,7 +193,7 @@ std::string WriteBankFile(const BankRecord& bank, BankRow& row) {
     ChannelRecord& record = row[static_cast<std::size_t>(slot)];
     const double channel =
         static_cast<double>(slot) + static_cast<double>(bank.firstChannel) - slotBase;
-    if (record.frequency == 0.0f) {
+    if (record.frequency.empty()) {
       out.append(FileReal(ToSingle(channel)));
       out.append(",\"\",\"\",\"\",\"\",\"\"");
       out.append(kLineEnd);
@@ -207,7 +202,7 @@ std::string WriteBankFile(const BankRecord& bank, BankRow& row) {
     record.channelNumber = FiledChannelNumber(bank, slot, record);
     out.append(FileInteger(record.channelNumber));
     out.append(kLineEnd);
-    out.append(FiledFrequency(record.frequency));
+    out.append(BankFileFrequency(record.frequency));
     out.push_back(',');
     AppendFixedText(out, record.mode, kModeWidth);
     out.push_back(',');
@@ -266,12 +261,11 @@ void ParseBankFile(std::string_view bytes, BankRecord& bank, BankRow& row) {
     if (channelNumber < kLowestInt16 || channelNumber > kHighestInt16) {
       Refuse("channel number out of range");
     }
-    const double frequency = reader.Number();
-    if (std::fabs(frequency) > static_cast<double>(std::numeric_limits<float>::max())) {
-      Refuse("frequency out of range");
-    }
+    // Up to six decimals exactly, more rounded to the hertz.
+    const std::optional<Frequency> frequency = FrequencyValue(reader.NumberText());
+    if (!frequency) Refuse("frequency out of range");
     record.channelNumber = static_cast<std::int16_t>(channelNumber);
-    record.frequency = ToSingle(frequency);
+    record.frequency = *frequency;
     record.mode = FitText(reader.Text(), kModeWidth);
     record.location = FitText(reader.Text(), kLocationWidth);
     record.description = FitText(reader.Text(), kDescriptionWidth);

@@ -25,9 +25,6 @@ std::string BankFileName(std::string_view path, std::string_view name, int bankN
 // number stored in the slot, otherwise the channel of the slot.
 std::int16_t FiledChannelNumber(const BankRecord& bank, long slot, const ChannelRecord& record);
 
-// A frequency's number text as a bank file holds it, without the blank in front.
-std::string FiledFrequency(float frequency);
-
 // The bytes of the bank file of a header and its row. For a first channel of 100 or more
 // each slot with data is written with the channel of its slot, which is also stored back
 // into the row. A double quote in a text is written as an apostrophe, so every file this

@@ -8,7 +8,6 @@
 
 #include "files/bankfile.h"
 #include "files/csv.h"
-#include "kit/decimal.h"
 #include "kit/numbers.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
@@ -32,8 +31,8 @@ constexpr std::string_view kDefaultStepNoSkip = ",5.00,,";
 constexpr std::string_view kNoDigitalVoice = ",,,,";
 
 // The widest frequencies the channel entry field takes, nine characters.
-constexpr double kHighestFrequency = 999999999.0;
-constexpr double kLowestFrequency = -99999999.0;
+constexpr Frequency kHighestFrequency = Frequency::FromHertz(999'999'999'000'000);
+constexpr Frequency kLowestFrequency = Frequency::FromHertz(-99'999'999'000'000);
 
 constexpr long kLowestChannel = std::numeric_limits<std::int16_t>::min();
 constexpr long kHighestChannel = std::numeric_limits<std::int16_t>::max();
@@ -129,33 +128,8 @@ std::string FiledInteger(long value) {
   return text;
 }
 
-std::string FrequencyText(float frequency) {
-  const double filed = NumericValue(FiledFrequency(frequency));
-  return FixedDecimal(filed, 6);
-}
-
 void AppendText(std::string& out, std::string_view cp437) {
   AppendCsvField(out, Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
-}
-
-// A frequency text of MHz rounded to six decimals, whole hertz: the resolution of the
-// exchange, in which every frequency imported is exported as itself again.
-std::string ToWholeHertz(std::string_view number) {
-  constexpr std::size_t kDecimals = 6;
-  const std::size_t point = number.find('.');
-  if (point == std::string_view::npos || number.size() - point - 1 <= kDecimals) {
-    return std::string(number);
-  }
-  std::string kept(number.substr(0, point + 1 + kDecimals));
-  bool carry = number[point + 1 + kDecimals] >= '5';
-  for (std::size_t i = kept.size(); carry && i > 0; --i) {
-    char& digit = kept[i - 1];
-    if (digit < '0' || digit > '9') continue;
-    carry = digit == '9';
-    digit = carry ? '0' : static_cast<char>(digit + 1);
-  }
-  if (carry) kept.insert(kept.front() == '-' || kept.front() == '+' ? 1 : 0, "1");
-  return kept;
 }
 
 // The columns the import reads.
@@ -178,7 +152,7 @@ constexpr long kAbsent = -1;
 struct CsvRow {
   long line = 0;
   long channel = 0;
-  float frequency = 0.0f;
+  Frequency frequency;
   std::string mode, location, description, other;
 };
 
@@ -327,7 +301,7 @@ class Importer {
     return value;
   }
 
-  float ReadFrequency(long line, std::string_view cell) const {
+  Frequency ReadFrequency(long line, std::string_view cell) const {
     const std::string_view number = Trimmed(cell);
     std::size_t position = 0;
     if (position < number.size() && (number[position] == '+' || number[position] == '-')) {
@@ -348,9 +322,10 @@ class Importer {
     if (digits == 0 || position != number.size()) {
       Refuse(line, kFrequency, "'" + std::string(cell) + "' is not a frequency in MHz");
     }
-    const float frequency = ToSingle(NumericValue(ToWholeHertz(number)));
-    if (frequency == 0.0f || frequency > ToSingle(kHighestFrequency) ||
-        frequency < ToSingle(kLowestFrequency)) {
+    const std::optional<Frequency> read = kelvaro::ReadFrequency(number);
+    const Frequency frequency = read.value_or(Frequency());
+    if (!read || frequency.empty() || frequency > kHighestFrequency ||
+        frequency < kLowestFrequency) {
       Refuse(line, kFrequency,
              "a channel cannot hold the frequency " + std::string(number) +
                  " MHz: it must not be 0, and lie from -99999999 to 999999999");
@@ -486,12 +461,12 @@ std::string ExportCsv(const BankRecord& bank, const BankRow& row) {
   const long last = std::min<long>(bank.channelCount, kHighestChannelCount);
   for (long slot = slotBase; slot <= last; ++slot) {
     const ChannelRecord& record = row[static_cast<std::size_t>(slot)];
-    if (record.frequency == 0.0f) continue;
+    if (record.frequency.empty()) continue;
     out.append(FiledInteger(FiledChannelNumber(bank, slot, record)));
     out.push_back(',');
     AppendText(out, record.description);
     out.push_back(',');
-    out.append(FrequencyText(record.frequency));
+    out.append(CsvFrequency(record.frequency));
     out.push_back(',');
     out.append(kSimplexNoTone);
     out.append(ChirpMode(record.mode));

@@ -5,20 +5,46 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/decimal.h"
-
 namespace kelvaro {
 
 namespace {
 
 // The digit at a place of a decimal: 0 is the first digit after the leading point.
-char DigitAt(const Decimal& number, long place) {
+char DigitAt(const DecimalDigits& number, long place) {
   if (place < 0 || place >= static_cast<long>(number.digits.size())) return '0';
   return number.digits[static_cast<std::size_t>(place)];
 }
 
+void DropTrailingZeros(DecimalDigits& number) {
+  const std::size_t last = number.digits.find_last_not_of('0');
+  number.digits.erase(last == std::string::npos ? 0 : last + 1);
+  if (number.digits.empty()) number.exponent = 0;
+}
+
+// Keeps the first `keep` digits (none when keep is 0 or less), rounding the rest to the
+// nearest, a half away from zero. A carry past the first digit raises the exponent.
+void RoundToDigits(DecimalDigits& number, long keep) {
+  const auto size = static_cast<long>(number.digits.size());
+  if (keep >= size) return;
+  const bool up = keep >= 0 && DigitAt(number, keep) >= '5';
+  number.digits.erase(static_cast<std::size_t>(std::max(keep, 0L)));
+  if (up) {
+    std::size_t place = number.digits.size();
+    while (place > 0 && number.digits[place - 1] == '9') number.digits[--place] = '0';
+    if (place == 0) {
+      number.digits.insert(0, 1, '1');
+      ++number.exponent;
+    } else {
+      ++number.digits[place - 1];
+    }
+  } else if (keep < 0) {
+    number.digits.clear();
+  }
+  DropTrailingZeros(number);
+}
+
 // The integer part's digits ("" for a value below 1) and `decimals` fraction digits.
-void FixedParts(const Decimal& number, int decimals, std::string& integerPart,
+void FixedParts(const DecimalDigits& number, int decimals, std::string& integerPart,
                 std::string& fractionPart) {
   integerPart.clear();
   fractionPart.clear();
@@ -42,6 +68,9 @@ constexpr int kRealDigits = 7;
 constexpr int kLowestFixedExponent = -2;  // 0.01
 constexpr int kHighestFixedExponent = 6;  // 9 999 999
 
+// Enough significant digits for the exact expansion of any double: the longest has 767.
+constexpr int kExactPrecision = 800;
+
 }  // namespace
 
 std::string IntegerText(long value) {
@@ -55,15 +84,32 @@ std::string IntegerText(long value) {
   return text;
 }
 
-std::string RealText(float value) {
-  if (std::isnan(value)) return " 0";
-  if (std::isinf(value)) {
-    value = value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-  }
-  const bool negative = value < 0;
-  Decimal number = ExactDecimal(std::fabs(static_cast<double>(value)));
-  RoundToDigits(number, kRealDigits, Halves::AwayFromZero);
-  std::string text = negative && !number.digits.empty() ? "-" : " ";
+DecimalDigits ExactDigits(double value) {
+  DecimalDigits number;
+  value = Finite(value);
+  if (value == 0) return number;
+  number.negative = value < 0;
+  // d.ddd...e+XX with every digit of the binary value, then read apart.
+  char buffer[kExactPrecision + 16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                    std::chars_format::scientific, kExactPrecision);
+  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const std::size_t letter = text.find('e');
+  number.digits.push_back(text[0]);
+  if (text.size() > 2 && text[1] == '.') number.digits.append(text.substr(2, letter - 2));
+  int exponent = 0;
+  const std::string_view exponentText = text.substr(letter + 1);
+  std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                  exponentText.data() + exponentText.size(), exponent);
+  number.exponent = exponent + 1;
+  DropTrailingZeros(number);
+  return number;
+}
+
+std::string RealText(const DecimalDigits& exact) {
+  DecimalDigits number = exact;
+  RoundToDigits(number, kRealDigits);
+  std::string text = number.negative && !number.digits.empty() ? "-" : " ";
   if (number.digits.empty()) return text + "0";
 
   const int scientificExponent = number.exponent - 1;
@@ -98,20 +144,27 @@ std::string RealText(float value) {
   return text;
 }
 
-std::string FormatNumber(std::string_view pattern, double value) {
+std::string RealText(float value) {
+  if (std::isnan(value)) return " 0";
+  if (std::isinf(value)) {
+    value = value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  }
+  return RealText(ExactDigits(static_cast<double>(value)));
+}
+
+std::string FormatNumber(std::string_view pattern, const DecimalDigits& exact) {
   const auto width = pattern.size();
   const auto point = pattern.find('.');
   const bool hasPoint = point != std::string_view::npos;
   const int decimals = hasPoint ? static_cast<int>(width - point - 1) : 0;
 
-  value = Finite(value);
-  Decimal number = ExactDecimal(std::fabs(value));
-  RoundToDigits(number, number.exponent + decimals, Halves::AwayFromZero);
+  DecimalDigits number = exact;
+  RoundToDigits(number, static_cast<long>(number.exponent) + decimals);
 
   std::string integerPart;
   std::string fractionPart;
   FixedParts(number, decimals, integerPart, fractionPart);
-  const std::string sign = value < 0 && !number.digits.empty() ? "-" : "";
+  const std::string sign = number.negative && !number.digits.empty() ? "-" : "";
   const std::string tail = hasPoint ? "." + fractionPart : "";
   const std::string full = sign + (integerPart.empty() ? "0" : integerPart) + tail;
   if (full.size() <= width) return std::string(width - full.size(), ' ') + full;
@@ -122,12 +175,50 @@ std::string FormatNumber(std::string_view pattern, double value) {
   return "%" + full;
 }
 
+std::string FormatNumber(std::string_view pattern, double value) {
+  return FormatNumber(pattern, ExactDigits(value));
+}
+
 std::string FormatText(int blanks, std::string_view text) {
   const auto width = static_cast<std::size_t>(std::max(0, blanks + 2));
   std::string result(text.substr(0, std::min(width, text.size())));
   result.resize(width, ' ');
   return result;
 }
+
+namespace {
+
+// Of a decimal text out of a double's range, whether it lies above 1 (so beyond the largest
+// double) rather than below the smallest: by the place of its first significant digit.
+bool MagnitudeAboveOne(std::string_view number) {
+  long place = 0;  // the power of ten of the first significant digit, plus one
+  bool found = false;
+  bool pointSeen = false;
+  std::size_t position = 0;
+  for (; position < number.size() && number[position] != 'e'; ++position) {
+    const char c = number[position];
+    if (c == '.') {
+      pointSeen = true;
+    } else if (!found && c == '0') {
+      if (pointSeen) --place;
+    } else {
+      found = true;
+      if (!pointSeen) ++place;
+    }
+  }
+  if (!found) return false;
+  long exponent = 0;
+  std::string_view exponentText = number.substr(std::min(position + 1, number.size()));
+  if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
+  const auto result =
+      std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+  if (result.ec == std::errc::result_out_of_range) {
+    return !exponentText.empty() && exponentText.front() != '-';
+  }
+  return place + exponent > 0;
+}
+
+}  // namespace
 
 double NumericValue(std::string_view text) {
   // The number's characters with the blanks taken out, as a decimal text.
@@ -180,8 +271,12 @@ double NumericValue(std::string_view text) {
   }
 
   // Beyond the range of a double its largest value; below it 0.
-  double value = ReadDecimal(number);
-  if (std::isinf(value)) value = std::numeric_limits<double>::max();
+  double value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                      std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = MagnitudeAboveOne(number) ? std::numeric_limits<double>::max() : 0.0;
+  }
   return negative ? -value : value;
 }
 

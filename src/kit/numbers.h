@@ -10,6 +10,21 @@ namespace kelvaro {
 // A blank (or a minus sign) and the digits: 12 gives " 12", -3 gives "-3".
 std::string IntegerText(long value);
 
+// A decimal number exactly: minus when negative, 0.d1 d2 d3 ... times 10 to the exponent.
+// The digits carry no leading or trailing zeros; no digits is zero.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+  bool operator==(const DecimalDigits&) const = default;
+};
+
+// The exact decimal expansion of a finite double (every double has one).
+DecimalDigits ExactDigits(double value);
+
+// A decimal as RealText writes a real: rounded to 7 significant digits, halves away from zero.
+std::string RealText(const DecimalDigits& number);
+
 // A single-precision real with at most 7 significant digits, rounded (halves away from
 // zero), a blank or a minus sign in front, no trailing zeros, no point for a whole number
 // and no zero before the point: 154.135 gives " 154.135", 150 " 150", 0.5 " .5",
@@ -23,6 +38,7 @@ std::string RealText(float value);
 // zero before the point is written when there is room for it. A value too wide for the
 // pattern is written in full with "%" in front: "##" and 123 give "%123".
 std::string FormatNumber(std::string_view pattern, double value);
+std::string FormatNumber(std::string_view pattern, const DecimalDigits& number);
 
 // The backslash pattern of k blanks: the first k + 2 characters of the text, padded with
 // blanks to k + 2.

@@ -1,9 +1,11 @@
 #include "platform/host_files.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,12 +135,26 @@ class TemporaryFile {
   int slot_ = -1;
 };
 
+// The kernel's rule for links in sticky world-writable directories (fs.protected_symlinks),
+// kept whatever the kernel is set to, since a save follows its links itself: a link there is
+// followed only when it belongs to the user who follows it or to the directory's owner, so
+// that no other user's link sends a save to a file of theirs.
+bool MayFollow(const std::string& link, const struct stat& linkStatus) {
+  if (linkStatus.st_uid == geteuid()) return true;
+  struct stat directory;
+  if (stat(ParentOf(link).c_str(), &directory) != 0) return false;
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  return (directory.st_mode & kShared) != kShared || directory.st_uid == linkStatus.st_uid;
+}
+
 // The file a save writes: symbolic links are followed to their target, also to a target that
-// does not exist yet, so that the link stays. A chain that never ends (a loop) is refused.
+// does not exist yet, so that the link stays; a relative target lies beside its link. A chain
+// that never ends (a loop) is refused, and so is a link the rule above does not follow.
 std::string SaveTarget(std::string path) {
   for (int hop = 0; hop < kMostLinks; ++hop) {
     struct stat status;
     if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    if (!MayFollow(path, status)) ThrowErrno(EACCES);
     std::array<char, PATH_MAX> target;
     ssize_t length = readlink(path.c_str(), target.data(), target.size());
     if (length < 0) ThrowErrno(errno);
@@ -155,11 +171,70 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// The mode, owner and group the saved file ends with: a new file's as any new file's; the old
-// file's where the process may set them (root keeps both, a user the group it belongs to).
+class AccessList {
+ public:
+  explicit AccessList(acl_t acl) : acl_(acl) {}
+  ~AccessList() {
+    if (acl_ != nullptr) acl_free(acl_);
+  }
+  AccessList(const AccessList&) = delete;
+  AccessList& operator=(const AccessList&) = delete;
+  acl_t get() const { return acl_; }
+
+ private:
+  acl_t acl_;
+};
+
+// The entry of a tag an access ACL holds once (the owner, the owning group, the mask, others).
+acl_entry_t EntryOf(acl_t acl, acl_tag_t wanted) {
+  acl_entry_t entry;
+  for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag;
+    if (acl_get_tag_type(entry, &tag) == 0 && tag == wanted) return entry;
+  }
+  return nullptr;
+}
+
+// An entry's rights as the three bits of a mode's class.
+mode_t RightsOf(acl_entry_t entry) {
+  acl_permset_t rights;
+  if (entry == nullptr || acl_get_permset(entry, &rights) != 0) return 0;
+  return (acl_get_perm(rights, ACL_READ) == 1 ? 4 : 0) |
+         (acl_get_perm(rights, ACL_WRITE) == 1 ? 2 : 0) |
+         (acl_get_perm(rights, ACL_EXECUTE) == 1 ? 1 : 0);
+}
+
+void SetRights(acl_entry_t entry, mode_t bits) {
+  acl_permset_t rights;
+  if (entry == nullptr || acl_get_permset(entry, &rights) != 0) return;
+  acl_clear_perms(rights);
+  if ((bits & 4) != 0) acl_add_perm(rights, ACL_READ);
+  if ((bits & 2) != 0) acl_add_perm(rights, ACL_WRITE);
+  if ((bits & 1) != 0) acl_add_perm(rights, ACL_EXECUTE);
+  acl_set_permset(entry, rights);
+}
+
+// The old file's access ACL on the new one, entry for entry (a file without one gets none,
+// also where the directory's default ACL gave the temporary file entries). On a file that
+// changed group the owning group's entry gives only what everyone may, as its mode bits do.
+// Where the ACL cannot be set, the group bits give no more than the old group entry did.
+void KeepAccessList(int fd, const std::string& oldPath, bool groupChanged, mode_t mode) {
+  AccessList acl(acl_get_file(oldPath.c_str(), ACL_TYPE_ACCESS));
+  if (acl.get() == nullptr) return;  // a file system without ACLs: the mode is all there is
+  acl_entry_t group = EntryOf(acl.get(), ACL_GROUP_OBJ);
+  if (groupChanged) SetRights(group, RightsOf(EntryOf(acl.get(), ACL_OTHER)));
+  if (acl_set_fd(fd, acl.get()) == 0 || acl_equiv_mode(acl.get(), nullptr) == 0) return;
+  mode_t groupRights = RightsOf(group);
+  if (acl_entry_t mask = EntryOf(acl.get(), ACL_MASK)) groupRights &= RightsOf(mask);
+  fchmod(fd, (mode & ~S_IRWXG) | (groupRights << 3));
+}
+
+// The mode, owner, group and ACL the saved file ends with: a new file's as any new file's; the
+// old file's where the process may set them (root keeps both, a user the group it belongs to).
 // What the old file gave its group is not handed to another group, nor set-id bits to a file
 // that changed hands.
-void GiveFinalMode(int fd, const struct stat* old) {
+void GiveFinalMode(int fd, const std::string& oldPath, const struct stat* old) {
   if (old == nullptr) {
     fchmod(fd, kNewFileMode & ~CurrentUmask());
     return;
@@ -167,12 +242,15 @@ void GiveFinalMode(int fd, const struct stat* old) {
   mode_t mode = old->st_mode & 07777;
   if (fchown(fd, old->st_uid, old->st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old->st_gid);
   struct stat now;
+  bool groupChanged = false;
   if (fstat(fd, &now) == 0 && (now.st_uid != old->st_uid || now.st_gid != old->st_gid)) {
     mode &= 0777;
-    if (now.st_gid != old->st_gid) mode = (mode & 0707) | ((mode & 07) << 3);
+    groupChanged = now.st_gid != old->st_gid;
+    if (groupChanged) mode = (mode & 0707) | ((mode & 07) << 3);
   }
   // A file system without modes keeps its own; the data is saved either way.
   fchmod(fd, mode);
+  KeepAccessList(fd, oldPath, groupChanged, mode);
 }
 
 // Gives the complete temporary file its final name unless a file of that name has appeared
@@ -261,7 +339,7 @@ PendingHostFile::PendingHostFile(const std::string& hostPath, const std::string&
     written += static_cast<std::size_t>(result);
   }
   if (fsync(temporary.fd()) != 0) ThrowErrno(errno);
-  GiveFinalMode(temporary.fd(), replacing ? &old : nullptr);
+  GiveFinalMode(temporary.fd(), state->path, replacing ? &old : nullptr);
   if (int error = temporary.closeNow(); error != 0) ThrowErrno(error);
   state_ = std::move(state);
 }

@@ -73,7 +73,8 @@ std::string RealPathOf(const std::string& path) {
 
 std::string ParentOf(const std::string& hostPath) {
   std::size_t slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
   return hostPath.substr(0, slash);
 }
 

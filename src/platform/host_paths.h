@@ -18,7 +18,7 @@ bool ComponentsBelow(const std::string& path, const std::string& base,
                      std::vector<std::string>& below);
 // The path without symbolic links, "." or ".."; empty when it cannot be resolved.
 std::string RealPathOf(const std::string& path);
-// The directory a host path names its entry in.
+// The directory a host path names its entry in: "." (the current directory) for a bare name.
 std::string ParentOf(const std::string& hostPath);
 bool IsDirectory(const std::string& hostPath);
 

@@ -24,7 +24,39 @@ const std::string& Colour(const std::array<std::string, 16>& table, int colour) 
              : kNone;
 }
 
+// ANSI numbers the colours black, red, green, yellow, blue, magenta, cyan, white.
+constexpr std::array kCgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
 }  // namespace
+
+int AnsiColourOf(int cgaColour) {
+  const int base = kCgaToAnsi[static_cast<std::size_t>(cgaColour & 7)];
+  return (cgaColour & 8) != 0 ? base + 8 : base;
+}
+
+TerminalStyle StyleOf(Attribute attribute, int terminalColours) {
+  constexpr int kBlack = 0;
+  constexpr int kWhite = 7;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  TerminalStyle style;
+  style.blink = (attribute & 0x80) != 0;
+  if (terminalColours >= 16) {
+    style.foreground = AnsiColourOf(foreground);
+    style.background = AnsiColourOf(background);
+  } else if (terminalColours >= 8) {
+    style.foreground = AnsiColourOf(foreground & 7);
+    style.background = AnsiColourOf(background);
+    style.bold = foreground >= 8;
+  } else {
+    // Without colours: text on a coloured background shows reversed.
+    style.foreground = kWhite;
+    style.background = kBlack;
+    style.bold = foreground >= 8;
+    style.reverse = background != 0;
+  }
+  return style;
+}
 
 ScreenOutput::ScreenOutput(TerminalSequences sequences) : sequences_(std::move(sequences)) {}
 

@@ -14,7 +14,7 @@
 
 namespace kelvaro {
 
-// How one screen attribute shows on a terminal with the given number of colours: curses
+// How one screen attribute shows on a terminal with the given number of colours: ANSI
 // colour numbers for foreground and background, and the video attributes that go with them.
 struct TerminalStyle {
   int foreground = 7;
@@ -24,6 +24,11 @@ struct TerminalStyle {
   bool reverse = false;  // a coloured background on a terminal without colours
   bool operator==(const TerminalStyle&) const = default;
 };
+
+// The ANSI colour number of a CGA colour 0-15 (blue and red, cyan and brown swap places).
+int AnsiColourOf(int cgaColour);
+// How the attribute shows with 16 colours or more, 8 (bright is bold), or none (0).
+TerminalStyle StyleOf(Attribute attribute, int terminalColours);
 
 // The terminal's own sequences, from its terminfo entry; an empty one is a capability the
 // terminal lacks, and what needs it is left out.
@@ -42,7 +47,7 @@ struct TerminalSequences {
   // The horizontal tab and the distance of the terminal's tab stops; 0 when not used.
   std::string tab;
   int tabWidth = 0;
-  std::array<std::string, 16> foreground{};  // by curses colour number
+  std::array<std::string, 16> foreground{};  // by ANSI colour number
   std::array<std::string, 16> background{};
   std::string normal;  // every video attribute off, the terminal's own colours
   std::string bold;

@@ -1,6 +1,7 @@
-// The terminal backend: the video memory presented through ncursesw, keys and the mouse
-// read from the terminal, the bell, a steady clock, files through the drives and printing
-// through the spooler. The terminal is restored on every way out of the program.
+// The terminal backend: the video memory written to the terminal with terminfo's sequences,
+// keys and the mouse read from it, the bell, a steady clock, files through the drives and
+// printing through the spooler. It alone sets the terminal's modes, and gives it back on
+// every way out of the program.
 #pragma once
 
 #include <termios.h>
@@ -16,7 +17,7 @@
 
 #include "platform/drives.h"
 #include "platform/interface.h"
-#include "platform/keys.h"
+#include "platform/key_decoder.h"
 #include "platform/screen_output.h"
 
 namespace kelvaro {
@@ -25,10 +26,6 @@ namespace kelvaro {
 bool LocaleIsUtf8();
 // The character set the locale names ("ANSI_X3.4-1968"), for the message that refuses it.
 std::string LocaleCodeset();
-
-// The curses colour number of a CGA colour 0-15 (blue and red, cyan and brown swap places).
-int CursesColourOf(int cgaColour);
-TerminalStyle StyleOf(Attribute attribute, int terminalColours);
 
 // The terminal cannot be used (no terminal on standard input and output, unknown TERM).
 struct TerminalUnavailable : std::runtime_error {
@@ -73,30 +70,36 @@ class TerminalPlatform : public Platform {
   void takeDecoded();
   // After a stop: the terminal in the program's modes again, and every cell drawn anew.
   void takeTerminalBack();
-  // Curses clears the terminal and the screen is drawn anew on the next present().
+  // Clears the terminal; the screen is drawn anew on the next present().
   void syncTerminal();
+  // Reads the terminal's size.
+  void handleSize();
   // Takes the terminal's size and draws the whole screen anew.
   void handleResize();
   void showSizeNotice();
+  // What gives the terminal back, for the signal handlers and restore() alike.
+  void prepareRestore();
   // The steady clock that times the pauses and tells a lone Esc from an escape sequence.
   static std::int64_t nowMilliseconds();
 
   Drives drives_;
-  void* screen_ = nullptr;  // the curses SCREEN
   std::deque<InputEvent> pending_;
   KeyDecoder keys_;
-  ScreenOutput output_;  // writes the cells that changed, without curses
+  ScreenOutput output_;  // writes the cells that changed
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   bool active_ = false;
   int colours_ = 0;
   int foregroundColours_ = 8;  // colours a foreground takes: 16, or 8 with bold
   bool hasMouse_ = false;
+  bool metaSendsEscape_ = false;  // xterm's mode 1036 is set while the program runs
+  int lines_ = 0;                 // the terminal's size
+  int columns_ = 0;
   bool cursorStyled_ = false;                // the shape was changed and is reset on leaving
   std::array<std::uint32_t, 256> glyphs_{};  // what each code page 437 byte shows as
   termios programModes_{};                   // the terminal's modes while the program runs
   bool haveProgramModes_ = false;
-  std::string takeBackBytes_;  // what takes the terminal back after a stop
+  std::string takeBackBytes_;  // what takes the terminal: at the start, and after a stop
 };
 
 }  // namespace kelvaro

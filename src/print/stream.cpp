@@ -95,12 +95,12 @@ struct PrintedBank {
         slotBase(SlotBaseOf(header.firstChannel)),
         lastSlot(std::min<long>(header.channelCount + slotBase - 1L, kHighestSlot)) {}
 
-  bool holdsData(long slot) const { return row[slot].frequency != 0.0f; }
+  bool holdsData(long slot) const { return !row[slot].frequency.empty(); }
 };
 
 double ShownNumber(const PrintedBank& printed, long slot) {
   const ChannelRecord& record = printed.row[slot];
-  if (printed.bank.firstChannel < 100.0f && record.frequency != 0.0f) return record.channelNumber;
+  if (printed.bank.firstChannel < 100.0f && !record.frequency.empty()) return record.channelNumber;
   return static_cast<double>(printed.bank.firstChannel) + slot - printed.slotBase;
 }
 

@@ -62,7 +62,7 @@ void DrawChannel(const BankRecord& bank, long slot, int row) {
   const ChannelRecord& channel = Slot(slot);
   const Attribute text = OnLightGrey(0);
   kit::TEXTAT(FormatNumber("####", ShownChannelNumber(bank, CurrentRow(), slot)), row, 6, text);
-  if (channel.frequency == 0.0f) return;
+  if (channel.frequency.empty()) return;
   // The blank that ends the column is the frame's own; a four-decimal frequency from 1000 up
   // writes its last digit there.
   std::string frequency = FrequencyColumn(channel.frequency);

@@ -8,6 +8,8 @@
 namespace kelvaro {
 namespace {
 
+using namespace frequency_literals;
+
 class BankModel : public ::testing::Test {
  protected:
   void SetUp() override { ResetBankState(); }
@@ -92,7 +94,7 @@ TEST_F(BankModel, NumberingAndChannelRange) {
       } else {
         EXPECT_EQ(record.channelNumber, 0) << slot;
       }
-      EXPECT_EQ(record.frequency, 0.0f);
+      EXPECT_EQ(record.frequency, Frequency());
     }
     EXPECT_TRUE(ChannelInBank(c.lowestAccepted));
     EXPECT_TRUE(ChannelInBank(c.highestAccepted));
@@ -121,7 +123,7 @@ TEST_F(BankModel, StoreChannelFitsEveryText) {
       {"5", "154.135", "FM", "ABCDEFGHIJKLMNOPQRST", "POLICE DISPATCH", "12345678901234567890"});
   const ChannelRecord& slot = Slot(5);
   EXPECT_EQ(slot.channelNumber, 5);
-  EXPECT_EQ(slot.frequency, 154.135f);
+  EXPECT_EQ(slot.frequency, 154.135_MHz);
   EXPECT_EQ(slot.mode, "FM ");
   EXPECT_EQ(slot.location, "ABCDEFGHIJKLMNO");
   EXPECT_EQ(slot.description, "POLICE DISPATCH     ");
@@ -134,9 +136,9 @@ TEST_F(BankModel, StoreChannelFitsEveryText) {
 TEST_F(BankModel, StoreChannelRoundsTheChannelAndOverwrites) {
   MakeBank(0, 10, 1);
   StoreChannel({"2.5", "1", "AM", "", "", ""});  // 2.5 rounds to 2
-  EXPECT_EQ(Slot(2).frequency, 1.0f);
+  EXPECT_EQ(Slot(2).frequency, 1.0_MHz);
   StoreChannel({" 2 ", "1234.5678", "NFMX", "", "", ""});
-  EXPECT_EQ(Slot(2).frequency, 1234.5678f);
+  EXPECT_EQ(Slot(2).frequency, 1234.5678_MHz);
   EXPECT_EQ(Slot(2).mode, "NFM");
   EXPECT_EQ(Slot(2).location, std::string(15, ' '));
 }
@@ -154,7 +156,7 @@ TEST_F(BankModel, StoreChannelInSlotUsesTheGivenNumber) {
   MakeBank(1, 10, 100);
   StoreChannelInSlot(4, 104, {" 462.5625", "FM", "HERE", "THERE", "MORE"});
   EXPECT_EQ(Slot(4).channelNumber, 104);
-  EXPECT_EQ(Slot(4).frequency, 462.5625f);
+  EXPECT_EQ(Slot(4).frequency, 462.5625_MHz);
   EXPECT_EQ(Slot(4).other, FitText("MORE", 25));
 }
 
@@ -173,7 +175,7 @@ TEST_F(BankModel, NothingOutsideTheRowIsWritten) {
   EXPECT_TRUE(SlotIsEmpty(106));
 
   // The spare slot beyond the row swallows writes and always reads as empty.
-  Slot(200).frequency = 5.0f;
+  Slot(200).frequency = 5.0_MHz;
   Slot(-7).mode = "XYZ";
   EXPECT_EQ(Slot(200), ChannelRecord{});
   EXPECT_EQ(Slot(LONG_MIN), ChannelRecord{});
@@ -191,7 +193,7 @@ TEST_F(BankModel, HeaderValuesOutsideTheTableAreHarmless) {
   ResetBankState();
   MakeBank(20, 10, 1);
   StoreChannel({"3", "1", "FM", "", "", ""});
-  EXPECT_EQ(CurrentRow()[3].frequency, 1.0f);
+  EXPECT_EQ(CurrentRow()[3].frequency, 1.0_MHz);
   for (const BankRow& row : Banks().rows) EXPECT_TRUE(RowIsEmpty(row));
   ClearBankRow(20);
   EXPECT_TRUE(RowIsEmpty(CurrentRow()));

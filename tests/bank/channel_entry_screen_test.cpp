@@ -9,6 +9,8 @@
 namespace kelvaro {
 namespace {
 
+using namespace frequency_literals;
+
 // Window 6's interior starts at screen row 9, column 3: window row r, column c is screen
 // row 8 + r, column 2 + c. The channel-number field is at row 12, column 20; the pick list's
 // first line at row 13, its entries' texts from column 22.
@@ -56,7 +58,7 @@ TEST_F(ChannelEntryScreen, StoresTheChannelAsTheBankKeepsIt) {
       .run();
   const ChannelRecord& slot = SlotOf(3, 1);
   EXPECT_EQ(slot.channelNumber, 1);
-  EXPECT_EQ(slot.frequency, 154.135f);
+  EXPECT_EQ(slot.frequency, 154.135_MHz);
   EXPECT_EQ(slot.mode, "FM ");
   EXPECT_EQ(slot.location, "NORTH RIDGE TOW");  // typed in 20 columns, kept to 15
   EXPECT_EQ(slot.description, "DISPATCH            ");
@@ -76,7 +78,7 @@ TEST_F(ChannelEntryScreen, AddAnotherAsksInABoxAndNLeadsToTheUtilityMenu) {
   answered.newBank("10", "1").typeChannel("1", "DISPATCH", "n").run();
   EXPECT_EQ(answered.text(10, 35, 12), "UTILITY MENU") << answered.dump();
   EXPECT_EQ(answered.text(12, 13, 31), "    (1) - SAVE THE CURRENT BANK");
-  EXPECT_EQ(SlotOf(3, 1).frequency, 154.135f) << "every stored channel stays";
+  EXPECT_EQ(SlotOf(3, 1).frequency, 154.135_MHz) << "every stored channel stays";
   for (int window : {4, 5, 6}) EXPECT_NE(kit::State().table[window].top, 0) << "not released";
 }
 
@@ -106,7 +108,7 @@ TEST_F(ChannelEntryScreen, MissingFrequencyBlinksAndKeepsTheTypedValues) {
   testing::Session completed(directory.path());
   completed.newBank("10", "1").type("4").press(key::kPageDown);
   completed.press(key::kEnter).type("151.625").press(key::kPageDown).type("N").run();
-  EXPECT_EQ(SlotOf(3, 4).frequency, 151.625f) << completed.dump();
+  EXPECT_EQ(SlotOf(3, 4).frequency, 151.625_MHz) << completed.dump();
 }
 
 TEST_F(ChannelEntryScreen, ChannelsOutsideTheBankBringTheRangeError) {
@@ -128,7 +130,7 @@ TEST_F(ChannelEntryScreen, ChannelsOutsideTheBankBringTheRangeError) {
     session.press(key::kPageDown).type("N").run();
     if (c.accepted) {
       EXPECT_TRUE(session.screensAtPause().empty()) << session.dump();
-      EXPECT_EQ(Slot(SlotOfChannel(std::stoi(c.channel))).frequency, 154.135f);
+      EXPECT_EQ(Slot(SlotOfChannel(std::stoi(c.channel))).frequency, 154.135_MHz);
       EXPECT_EQ(session.text(10, 35, 12), "UTILITY MENU");
       continue;
     }
@@ -151,7 +153,7 @@ TEST_F(ChannelEntryScreen, AfterTheRangeErrorTheCursorIsInTheChannelNumberWithTh
   user.newBank("10", "1").type("11").press(key::kEnter).type("154.135").press(key::kEnter);
   user.type("FM").press(key::kPageDown);  // the range error
   user.type("5").press(key::kPageDown).type("N").run();
-  EXPECT_EQ(SlotOf(3, 5).frequency, 154.135f) << user.dump();
+  EXPECT_EQ(SlotOf(3, 5).frequency, 154.135_MHz) << user.dump();
   EXPECT_EQ(SlotOf(3, 5).mode, "FM ");
 }
 
@@ -161,7 +163,7 @@ TEST_F(ChannelEntryScreen, FunctionKeysOutsideTheChannelNumberActLikePageDown) {
     session.newBank("10", "1").type("3").press(key::kEnter).type("155.5");
     if (finishing == key::kF10) session.press(key::kEnter).type("AM");  // in the mode field
     session.press(finishing).type("N").run();
-    EXPECT_EQ(SlotOf(3, 3).frequency, 155.5f) << session.dump();
+    EXPECT_EQ(SlotOf(3, 3).frequency, 155.5_MHz) << session.dump();
     EXPECT_EQ(session.text(10, 35, 12), "UTILITY MENU");
   }
 }
@@ -169,7 +171,7 @@ TEST_F(ChannelEntryScreen, FunctionKeysOutsideTheChannelNumberActLikePageDown) {
 TEST_F(ChannelEntryScreen, EscapeOnlyRestoresTheFieldBeingEdited) {
   user.newBank("10", "1").type("3").press(key::kEnter).type("155.5").press(key::kEnter);
   user.type("AM").press(key::kEscape).press(key::kPageDown).type("N").run();
-  EXPECT_EQ(SlotOf(3, 3).frequency, 155.5f) << user.dump();
+  EXPECT_EQ(SlotOf(3, 3).frequency, 155.5_MHz) << user.dump();
   EXPECT_EQ(SlotOf(3, 3).mode, "   ");
 }
 
@@ -203,7 +205,7 @@ TEST_F(ChannelEntryScreen, PickedChannelStandsInFieldOneAndIsStored) {
   user.press(key::kF10).press(key::kDown, 4).press(key::kEnter);  // channel 5
   user.type("151.625").press(key::kPageDown).type("N").run();
   EXPECT_EQ(SlotOf(3, 5).channelNumber, 5) << user.dump();
-  EXPECT_EQ(SlotOf(3, 5).frequency, 151.625f);
+  EXPECT_EQ(SlotOf(3, 5).frequency, 151.625_MHz);
   EXPECT_EQ(SlotOf(3, 1).description, "FIRST               ");
 }
 

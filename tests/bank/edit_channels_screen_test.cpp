@@ -14,6 +14,8 @@
 namespace kelvaro {
 namespace {
 
+using namespace frequency_literals;
+
 // The channel list: heading on screen row 10 from column 14, list line r on row 11 + r with
 // its text from column 10. The editing screen is window 6 as in the channel entry.
 class EditChannelsScreen : public testing::BankSession {
@@ -39,7 +41,7 @@ class EditChannelsScreen : public testing::BankSession {
       const ChannelRecord& record = SlotOf(3, slot);
       EXPECT_EQ(record.channelNumber, slots[i].first) << "slot " << slot;
       if (slots[i].second.empty()) {
-        EXPECT_EQ(record.frequency, 0.0f) << "slot " << slot;
+        EXPECT_EQ(record.frequency, Frequency()) << "slot " << slot;
         EXPECT_EQ(record.description, std::string(kDescriptionWidth, ' ')) << "slot " << slot;
       } else {
         EXPECT_EQ(record.description, FitText(slots[i].second, kDescriptionWidth))
@@ -83,7 +85,7 @@ TEST_F(EditChannelsScreen, ListShowsEveryChannelOfTheBank) {
 TEST_F(EditChannelsScreen, InsertAtAFreeLineMovesNothing) {
   Bank(user, "5", "1", {1, 2, 4}).utilityChoice(3).pickLine(3).typeEdit("155.5", "NEW").run();
   ExpectSlots(1, {{1, "A"}, {2, "B"}, {3, "NEW"}, {4, "C"}, {5, ""}});
-  EXPECT_EQ(SlotOf(3, 3).frequency, 155.5f);
+  EXPECT_EQ(SlotOf(3, 3).frequency, 155.5_MHz);
   EXPECT_EQ(SlotOf(3, 3).mode, "AM ");
   EXPECT_EQ(SlotOf(3, 3).location, FitText("HILL", kLocationWidth));
   EXPECT_EQ(SlotOf(3, 3).other, FitText("NOTE", kOtherWidth));
@@ -174,7 +176,7 @@ TEST_F(EditChannelsScreen, ModifyOffersTheStoredValuesAndStoresTheAnswers) {
   changed.press(key::kPageDown).run();
   const ChannelRecord& slot = SlotOf(3, 2);
   EXPECT_EQ(slot.channelNumber, 2);
-  EXPECT_EQ(slot.frequency, 154.135f);
+  EXPECT_EQ(slot.frequency, 154.135_MHz);
   EXPECT_EQ(slot.mode, "FM ");
   EXPECT_EQ(slot.location, "NORTH RIDGE TOW");
   EXPECT_EQ(slot.description, FitText("PATROL", kDescriptionWidth));
@@ -197,9 +199,9 @@ TEST_F(EditChannelsScreen, FourDecimalFrequenciesShowInTheListAndSurviveAModify)
       .typeChannel({"2", "1240.0125", "FM", "HILL", "REPEATER", ""}, "N");
   changed.utilityChoice(2).pickLine(2);
   changed.press(key::kEnter, 3).type("LINK").press(key::kPageDown).run();
-  EXPECT_EQ(SlotOf(3, 2).frequency, 1240.0125f);
+  EXPECT_EQ(SlotOf(3, 2).frequency, 1240.0125_MHz);
   EXPECT_EQ(SlotOf(3, 2).description, FitText("LINK", kDescriptionWidth));
-  EXPECT_EQ(SlotOf(3, 1).frequency, 151.1375f);
+  EXPECT_EQ(SlotOf(3, 1).frequency, 151.1375_MHz);
 }
 
 TEST_F(EditChannelsScreen, ModifyingASlotWithoutFrequencyOffersZeroAndKeepsItWithout) {
@@ -212,7 +214,7 @@ TEST_F(EditChannelsScreen, ModifyingASlotWithoutFrequencyOffersZeroAndKeepsItWit
   kept.utilityChoice(2).run();  // the list again
   const ChannelRecord& slot = SlotOf(3, 4);
   EXPECT_EQ(slot.channelNumber, 4);
-  EXPECT_EQ(slot.frequency, 0.0f);
+  EXPECT_EQ(slot.frequency, Frequency());
   EXPECT_EQ(slot.location, FitText("HILL", kLocationWidth));
   EXPECT_EQ(kept.text(15, 10, 18), "      4           ") << kept.dump();
   EXPECT_EQ(kept.text(15, 34, 4), "HILL");
@@ -229,7 +231,7 @@ TEST_F(EditChannelsScreen, EmptyFrequencyBlinksAndTheScreenGoesOnUntilOneIsTyped
       << DumpOf(during);
   EXPECT_EQ(during.at(20, 27).attribute, 140);
   EXPECT_EQ(user.platform.beeps, 1);
-  EXPECT_EQ(SlotOf(3, 3).frequency, 155.5f);
+  EXPECT_EQ(SlotOf(3, 3).frequency, 155.5_MHz);
   EXPECT_EQ(SlotOf(3, 3).mode, "FM ");
   ExpectFinished(user);
 }

@@ -15,7 +15,7 @@
 
 namespace kelvaro::e2e::flows {
 
-// Keys as xterm sends them in the keypad mode curses sets.
+// Keys as xterm sends them in the keypad mode the program sets.
 inline constexpr const char* kEnter = "\r";
 inline constexpr const char* kEsc = "\033";
 inline constexpr const char* kTab = "\t";

@@ -16,6 +16,8 @@
 namespace kelvaro::e2e::flows {
 namespace {
 
+using namespace frequency_literals;
+
 namespace fs = std::filesystem;
 
 // Bank 7 "Harbour and coast guard": 16 channels from 1, two pages in the view.
@@ -79,7 +81,7 @@ BankInMemory HarbourInMemory() {
     ChannelRecord& slot = bank.row[static_cast<std::size_t>(channel.number)];
     slot.channelNumber = static_cast<std::int16_t>(channel.number);
     if (*channel.frequency == '\0') continue;
-    slot.frequency = std::stof(channel.frequency);
+    slot.frequency = ReadFrequency(channel.frequency).value();
     slot.mode = Padded(channel.mode, 3);
     slot.location = Padded(channel.location, 15);
     slot.description = Padded(channel.description, 20);
@@ -336,7 +338,7 @@ TEST_F(PrintedFlow, CardsFromTheUtilityMenuOfAnEditedBankReturnToIt) {
 
   BankInMemory bank = HarbourInMemory();
   ChannelRecord& slot = bank.row[3];
-  slot.frequency = 156.375f;
+  slot.frequency = 156.375_MHz;
   slot.mode = "FM ";
   slot.location = Padded("Anchorage", 15);
   slot.description = Padded("Pilots", 20);

@@ -18,7 +18,7 @@ constexpr const char* kMenuItems[] = {
     "(5) - EXIT",
 };
 constexpr const char* kSizeNotice = "KELVARO needs a terminal of at least 80 columns and 25 lines";
-constexpr const char* kDown = "\033OB";  // the cursor keys in the keypad mode curses sets
+constexpr const char* kDown = "\033OB";  // the cursor keys in the keypad mode the program sets
 constexpr const char* kLeaveAlternateScreen = "\033[?1049l";
 constexpr const char* kEnterAlternateScreen = "\033[?1049h";
 

@@ -100,8 +100,6 @@ TerminalSession::TerminalSession(SessionOptions options)
       "HOME=" + home_,
       "TERM=" + options.term,
       "LANG=" + options.lang,
-      // The pseudo-terminal is no Linux console: curses must not reach for a host's gpm.
-      "NCURSES_GPM_TERMS=",
   };
   for (const std::string& entry : options.environment) environment.push_back(entry);
   std::vector<char*> envp;

@@ -14,6 +14,8 @@
 namespace kelvaro {
 namespace {
 
+using namespace frequency_literals;
+
 std::string Fixture(const std::string& name) {
   const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
   std::ifstream file(path, std::ios::binary);
@@ -87,14 +89,14 @@ TEST_F(BankFile, ReadsTheSmallBank) {
   EXPECT_EQ(bank.slotBase, 1);
   const ChannelRecord& one = Banks().rows[3][1];
   EXPECT_EQ(one.channelNumber, 1);
-  EXPECT_EQ(one.frequency, 154.135f);
+  EXPECT_EQ(one.frequency, 154.135_MHz);
   EXPECT_EQ(one.mode, "FM ");
   EXPECT_EQ(one.location, "DOWNTOWN       ");
   EXPECT_EQ(one.description, "POLICE DISPATCH     ");
   EXPECT_EQ(one.other, "REPEATER INPUT           ");
   const ChannelRecord& two = Banks().rows[3][2];
   EXPECT_EQ(two.channelNumber, 2);
-  EXPECT_EQ(two.frequency, 0.0f);
+  EXPECT_EQ(two.frequency, Frequency());
   EXPECT_EQ(two.mode, "   ");
   EXPECT_EQ(Banks().rows[3][0], ChannelRecord{});
   EXPECT_EQ(Banks().rows[3][3], ChannelRecord{});
@@ -247,8 +249,8 @@ TEST_F(BankFile, RecordsPastTheCountFillTheFollowingSlots) {
   ReadBankFile(Lines({"2,\"X\"", "1,1", "1", "5,\"AM \",\"A\"", "\"B\",\"C\"", "2", "6,\"AM\",\"\"",
                       "\"\",\"\"", "3,\"\",\"\",\"\",\"\",\"\""}));
   EXPECT_EQ(CurrentBank().channelCount, 1);
-  EXPECT_EQ(Slot(1).frequency, 5.0f);
-  EXPECT_EQ(Slot(2).frequency, 6.0f);
+  EXPECT_EQ(Slot(1).frequency, 5.0_MHz);
+  EXPECT_EQ(Slot(2).frequency, 6.0_MHz);
   EXPECT_EQ(Slot(2).channelNumber, 2);
   EXPECT_EQ(Slot(3).channelNumber, 3);
   EXPECT_EQ(Slot(4), ChannelRecord{});
@@ -402,7 +404,7 @@ TEST_F(BankFile, WritesAndReadsThroughThePlatform) {
   ResetBankState();
   ReadBankFile(platform, name);
   EXPECT_EQ(CurrentBank().description, "SCANNER TEST");
-  EXPECT_EQ(Slot(1).frequency, 154.135f);
+  EXPECT_EQ(Slot(1).frequency, 154.135_MHz);
 
   try {
     ReadBankFile(platform, "C:\\MISSING.#1");

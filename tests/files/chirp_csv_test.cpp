@@ -14,6 +14,8 @@
 namespace kelvaro {
 namespace {
 
+using namespace frequency_literals;
+
 // A bank header and its row, built the way the screens build them.
 struct Bank {
   BankRecord header;
@@ -38,7 +40,7 @@ struct Bank {
     const long slot = channel - static_cast<long>(header.firstChannel) + header.slotBase;
     ChannelRecord& record = (*row)[static_cast<std::size_t>(slot)];
     record.channelNumber = static_cast<std::int16_t>(channel);
-    record.frequency = ToSingle(NumericValue(frequency));
+    record.frequency = FrequencyValue(frequency).value();
     record.mode = StoredText(mode, kModeWidth);
     record.location = StoredText(location, kLocationWidth);
     record.description = StoredText(description, kDescriptionWidth);
@@ -122,14 +124,14 @@ TEST(ChirpCsvExport, NumbersChannelsAsTheBankFileDoes) {
   EXPECT_EQ(ExportCsv(low.header, *low.row).substr(std::string(kHeader).size() + 2, 3), "52,");
 }
 
-TEST(ChirpCsvExport, WritesTheFrequencyTheBankFileHolds) {
+TEST(ChirpCsvExport, WritesTheFrequencyExactlyWithSixDecimals) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"151.1375", "151.137500"},
       {"1240.0125", "1240.012500"},
-      {"1234.5678", "1234.567700"},
-      {"9999.9999", "10000.000000"},
-      {"999999999", "1000000000.000000"},
-      {"-99999999", "-100000000.000000"},
+      {"1234.5678", "1234.567800"},
+      {"9999.9999", "9999.999900"},
+      {"999999999", "999999999.000000"},
+      {"-99999999", "-99999999.000000"},
       {".0001", "0.000100"},
       {"162.4", "162.400000"},
   };
@@ -297,7 +299,7 @@ TEST(ChirpCsvImport, ReadsAnyDialectOfCsv) {
   EXPECT_EQ(header.channelCount, 3);
   const ChannelRecord& tower = (*row)[1];
   EXPECT_EQ(tower.channelNumber, 5);
-  EXPECT_EQ(tower.frequency, 118.1f);
+  EXPECT_EQ(tower.frequency, 118.1_MHz);
   EXPECT_EQ(tower.mode, "AM ");
   EXPECT_EQ(tower.location, FitText("Tower", kLocationWidth));
   EXPECT_EQ(tower.description, FitText("Say 'hi'", kDescriptionWidth));
@@ -382,16 +384,18 @@ TEST(ChirpCsvImport, FitsTextsAsChannelEntryDoes) {
 }
 
 TEST(ChirpCsvImport, RoundsFrequenciesToWholeHertz) {
-  const std::vector<std::pair<const char*, double>> cases = {
-      {"146.5200004", 146.52},  {"146.5200005", 146.520001}, {"0.01234567", 0.012346},
-      {"-0.9999996", -1.0},     {".9999996", 1.0},           {"99.9999999", 100.0},
-      {"151.137500", 151.1375}, {"0.0000005", 0.000001},
+  const std::vector<std::pair<const char*, std::int64_t>> cases = {
+      {"146.5200004", 146'520'000}, {"146.5200005", 146'520'001},
+      {"0.01234567", 12'346},       {"-0.9999996", -1'000'000},
+      {".9999996", 1'000'000},      {"99.9999999", 100'000'000},
+      {"151.137500", 151'137'500},  {"0.0000005", 1},
+      {"851.00625", 851'006'250},
   };
   for (const auto& [text, expected] : cases) {
     BankRecord header;
     auto row = std::make_unique<BankRow>();
     ImportCsv(std::string("Location,Frequency\n1,") + text + "\n", ImportOptions{}, header, *row);
-    EXPECT_EQ((*row)[1].frequency, ToSingle(expected)) << text;
+    EXPECT_EQ((*row)[1].frequency, Frequency::FromHertz(expected)) << text;
   }
 }
 
@@ -425,7 +429,7 @@ TEST_P(ChirpCsvRefused, SaysWhyAndLeavesTheBankAlone) {
   BankRecord header;
   header.description = "UNTOUCHED";
   auto row = std::make_unique<BankRow>();
-  (*row)[5].frequency = 1.0f;
+  (*row)[5].frequency = 1.0_MHz;
   try {
     ImportCsv(test.csv, options, header, *row);
     FAIL() << "accepted";
@@ -435,7 +439,7 @@ TEST_P(ChirpCsvRefused, SaysWhyAndLeavesTheBankAlone) {
     EXPECT_EQ(error.column, test.column);
   }
   EXPECT_EQ(header.description, "UNTOUCHED");
-  EXPECT_EQ((*row)[5].frequency, 1.0f);
+  EXPECT_EQ((*row)[5].frequency, 1.0_MHz);
 }
 
 INSTANTIATE_TEST_SUITE_P(

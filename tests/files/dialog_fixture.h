@@ -29,6 +29,8 @@
 
 namespace kelvaro::testing {
 
+using namespace frequency_literals;
+
 // The test platform that also keeps the screen as it stood each time a key was read, so one
 // session can show a message box and what follows it.
 class RecordingPlatform : public ScriptedPlatform {
@@ -99,7 +101,7 @@ inline BankRecord PoliceBank() {
 inline BankRow PoliceRow() {
   BankRow row;
   row[1].channelNumber = 1;
-  row[1].frequency = 154.135f;
+  row[1].frequency = 154.135_MHz;
   row[1].mode = FitText("FM", kModeWidth);
   row[1].location = FitText("CITY", kLocationWidth);
   row[1].description = FitText("DISPATCH", kDescriptionWidth);
@@ -130,7 +132,7 @@ inline BankRecord FireBank() {
 inline BankRow FireRow() {
   BankRow row;
   row[1].channelNumber = 1;
-  row[1].frequency = 453.25f;
+  row[1].frequency = 453.25_MHz;
   row[1].mode = FitText("FM", kModeWidth);
   row[1].location = FitText("COUNTY", kLocationWidth);
   row[1].description = FitText("FIRE GROUND", kDescriptionWidth);

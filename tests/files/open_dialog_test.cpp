@@ -264,7 +264,7 @@ TEST_F(OpenDialogTest, MalformedFilesAreRefusedOrReadWithinTheRules) {
     } else {
       EXPECT_EQ(next, Screen::UtilityMenu);
       EXPECT_LE(CurrentBank().description.size(), kBankDescriptionWidth);
-      for (const ChannelRecord& slot : CurrentRow()) EXPECT_EQ(slot.frequency, 0.0f);
+      for (const ChannelRecord& slot : CurrentRow()) EXPECT_EQ(slot.frequency, Frequency());
     }
   }
   // Junk of any kind: refused, or read into a bank that stays within the table.

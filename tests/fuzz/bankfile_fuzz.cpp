@@ -1,8 +1,9 @@
 // libFuzzer target of the bank file reader. Any bytes may come: the reader either refuses
 // them with fault 62 or 64, leaving its arguments untouched, or gives a sound bank. A bank it
 // accepts is written back and read again; what comes back is the same bank, up to what the
-// file format itself keeps (7 significant digits, channel numbers of a first channel of 100
-// or more, the slots up to the channel count, an apostrophe for a double quote), and writing
+// file format itself keeps (7 significant digits of the first channel, channel numbers of a
+// first channel of 100 or more, the slots up to the channel count, an apostrophe for a double
+// quote) and with every frequency exact to the hertz, and writing
 // it once more gives the same bytes. Reading into the program's own table touches no row but
 // the new bank's.
 #include <array>
@@ -21,6 +22,8 @@
 namespace kelvaro {
 namespace {
 
+using namespace frequency_literals;
+
 [[noreturn]] void Fail(const char* what, long a = 0, long b = 0) {
   std::fprintf(stderr, "bank file fuzz: %s (%ld, %ld)\n", what, a, b);
   std::abort();
@@ -34,11 +37,6 @@ void Check(bool condition, const char* what, long a = 0, long b = 0) {
 // read again.
 float AsFiled(float value) {
   return ToSingle(NumericValue(RealText(value)));
-}
-
-// A frequency as it comes back from a file: from 1000 MHz up a fourth decimal is written too.
-float FrequencyAsFiled(float frequency) {
-  return ToSingle(NumericValue(FiledFrequency(frequency)));
 }
 
 std::string WithoutQuotes(std::string text) {
@@ -59,7 +57,9 @@ void CheckSound(const BankRecord& bank, const BankRow& row) {
   Check(bank.description.size() <= kBankDescriptionWidth, "description width",
         static_cast<long>(bank.description.size()));
   for (const ChannelRecord& record : row) {
-    Check(std::isfinite(record.frequency), "frequency not finite");
+    Check(record.frequency.hertz() >= -kFrequencyLimitHertz &&
+              record.frequency.hertz() <= kFrequencyLimitHertz,
+          "frequency beyond the limit");
     Check(record.mode.size() == kModeWidth, "mode width", static_cast<long>(record.mode.size()));
     Check(record.location.size() == kLocationWidth, "location width",
           static_cast<long>(record.location.size()));
@@ -84,13 +84,13 @@ void ExpectedAfterSaving(const BankRecord& bank, const BankRow& row, BankRecord&
     ChannelRecord& out = expectedRow[static_cast<std::size_t>(slot)];
     const double channel =
         static_cast<double>(slot) + static_cast<double>(bank.firstChannel) - slotBase;
-    if (record.frequency == 0.0f) {
+    if (record.frequency == 0.0_MHz) {
       out.channelNumber = ToInt16(RoundHalfEven(NumericValue(RealText(ToSingle(channel)))));
       continue;
     }
     out.channelNumber =
         bank.firstChannel >= 100.0f ? ToInt16(RoundHalfEven(channel)) : record.channelNumber;
-    out.frequency = FrequencyAsFiled(record.frequency);
+    out.frequency = record.frequency;  // exact: a bank file keeps every hertz
     out.mode = WithoutQuotes(record.mode);
     out.location = WithoutQuotes(record.location);
     out.description = WithoutQuotes(record.description);
@@ -156,7 +156,7 @@ void CheckTable(std::string_view bytes) {
   CurrentBank().firstChannel = 1.0f;
   CurrentBank().slotBase = 1;
   CurrentRow()[1].channelNumber = 1;
-  CurrentRow()[1].frequency = 154.135f;
+  CurrentRow()[1].frequency = 154.135_MHz;
   const BankRecord before = CurrentBank();
   BankRow& beforeRow = ScratchRow(1);
   beforeRow = CurrentRow();
@@ -175,7 +175,7 @@ void CheckTable(std::string_view bytes) {
   for (int bank = 0; bank < kBankCount; ++bank) {
     if (bank == CurrentBank().bankNumber) continue;
     for (const ChannelRecord& record : Banks().rows[static_cast<std::size_t>(bank)]) {
-      Check(record.channelNumber == 0 && record.frequency == 0.0f &&
+      Check(record.channelNumber == 0 && record.frequency == 0.0_MHz &&
                 record.mode.size() == kModeWidth && record.other.size() == kOtherWidth,
             "a row other than the bank's holds data", bank, CurrentBank().bankNumber);
     }
@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static BankRow row;
   static const BankRow untouchedRow = [] {
     BankRow marked;
-    marked[5].frequency = 1.0f;
+    marked[5].frequency = 1.0_MHz;
     return marked;
   }();
   row = untouchedRow;

@@ -18,6 +18,8 @@
 namespace kelvaro {
 namespace {
 
+using namespace frequency_literals;
+
 [[noreturn]] void Fail(const char* what, long a = 0) {
   std::fprintf(stderr, "chirp csv fuzz: %s (%ld)\n", what, a);
   std::abort();
@@ -41,12 +43,16 @@ void CheckSound(const BankRecord& bank, const BankRow& row, const ImportOptions&
   for (long slot = 0; slot < kSlotCount; ++slot) {
     const ChannelRecord& record = row[static_cast<std::size_t>(slot)];
     const bool inBank = slot >= bank.slotBase && slot <= bank.channelCount;
-    Check(inBank || record.frequency == 0.0f, "a channel outside the bank", slot);
-    Check(std::isfinite(record.frequency), "frequency not finite", slot);
+    Check(inBank || record.frequency == 0.0_MHz, "a channel outside the bank", slot);
+    // The widest frequencies the channel entry field takes, nine characters.
+    Check(record.frequency.empty() ||
+              (record.frequency >= Frequency::FromHertz(-99'999'999'000'000) &&
+               record.frequency <= Frequency::FromHertz(999'999'999'000'000)),
+          "frequency beyond the field", slot);
     Check(record.mode.size() == kModeWidth && record.location.size() == kLocationWidth &&
               record.description.size() == kDescriptionWidth && record.other.size() == kOtherWidth,
           "text widths", slot);
-    if (record.frequency != 0.0f) {
+    if (record.frequency != 0.0_MHz) {
       Check(record.channelNumber == slot + static_cast<long>(bank.firstChannel) - bank.slotBase,
             "channel number of its slot", slot);
     }
@@ -61,6 +67,13 @@ void CheckRoundTrip(const BankRecord& bank, BankRow& row) {
     ParseBankFile(file, read, *readRow);
   } catch (const Fault& fault) {
     Fail("the bank file of an import is refused", fault.number);
+  }
+  for (long slot = 0; slot < kSlotCount; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    if (slot <= bank.channelCount) {
+      Check((*readRow)[at].frequency == row[at].frequency, "the bank file changed a frequency",
+            slot);
+    }
   }
   const ImportOptions own = ImportOptionsOf(read);
   const std::string csv = ExportCsv(read, *readRow);
@@ -82,7 +95,7 @@ void Import(std::string_view bytes, const ImportOptions& options) {
   static BankRow row;
   static const BankRow untouchedRow = [] {
     BankRow marked;
-    marked[5].frequency = 1.0f;
+    marked[5].frequency = 1.0_MHz;
     return marked;
   }();
   row = untouchedRow;

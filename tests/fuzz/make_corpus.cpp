@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   using namespace kelvaro;
   using namespace kelvaro::robustness;
+  using namespace kelvaro::frequency_literals;
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
     return 2;
@@ -22,21 +23,22 @@ int main(int argc, char** argv) {
   // First channel 0 and the whole row in use, texts at their full widths.
   SampleBank full = NumberedBank("FULL", 5, 105, 0.0f, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0");
   for (int slot = 0; slot <= 105; ++slot) {
-    FillSlot(full, slot, 25.0f + 10.0f * static_cast<float>(slot), "WFM", "LOCATION FIFTEEN",
-             "DESCRIPTION TWENTY..", "OTHER INFORMATION 25 CHAR");
+    FillSlot(full, slot,
+             Frequency::FromHertz(25'000'000 + 10'000'000 * static_cast<std::int64_t>(slot)), "WFM",
+             "LOCATION FIFTEEN", "DESCRIPTION TWENTY..", "OTHER INFORMATION 25 CHAR");
   }
   banks.push_back(full);
 
   // Texts with the characters a user may type: commas, apostrophes, code page 437 letters.
   SampleBank marks = NumberedBank("MARKS", 2, 3, 900.0f, "O'HARE, CH\x82Z \xe1");
-  FillSlot(marks, 0, 0.5f, "A,B", "ST. JOHN'S", "1,2,3", "\x10\x1e\xb0\xdb");
-  FillSlot(marks, 2, 9999999.0f, "", "", "", "");
+  FillSlot(marks, 0, 0.5_MHz, "A,B", "ST. JOHN'S", "1,2,3", "\x10\x1e\xb0\xdb");
+  FillSlot(marks, 2, 9999999.0_MHz, "", "", "", "");
   banks.push_back(marks);
 
   // A negative first channel, frequencies that need an exponent.
   SampleBank odd = NumberedBank("ODD", 14, 4, -5.0f, "");
-  FillSlot(odd, 1, 0.001f, "AM", "", "", "");
-  FillSlot(odd, 3, 123456789.0f, "FM", "", "", "");
+  FillSlot(odd, 1, 0.001_MHz, "AM", "", "", "");
+  FillSlot(odd, 3, 123456800.0_MHz, "FM", "", "", "");
   banks.push_back(odd);
 
   for (const SampleBank& bank : banks) WriteSampleBank(directory, bank);

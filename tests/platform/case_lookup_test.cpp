@@ -20,8 +20,7 @@ void Touch(const std::string& path) {
   ::close(::open(path.c_str(), O_WRONLY | O_CREAT, 0644));
 }
 
-// Enough other files that the directory is far larger than the names any case lookup asks
-// for; zero for a directory that is read whole.
+// Other files among the names looked up, as in a directory of many banks.
 void Fill(const std::string& directory, int others) {
   char name[32];
   for (int i = 0; i < others; ++i) {

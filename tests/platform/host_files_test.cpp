@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "platform/host_faults.h"
+#include "support/as_user.h"
 #include "support/drive_tree.h"
+#include "support/user_tmpfs.h"
 
 namespace kelvaro {
 namespace {
@@ -304,6 +307,112 @@ TEST_F(DrivesTest, SignalTimeRemovalRemovesEveryPendingTemporaryFile) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(tree.names("home/Scanner"),
             (std::set<std::string>{"Bank1.#3", "bank1.#3", "DONE.#1", "notes.txt", "Sub"}));
+}
+
+// The kernel's rule for links in sticky world-writable directories, case by case: the owner of
+// the link, the owner of the directory and its mode decide whether a save follows the link.
+TEST(HostFilesLinks, ALinkInASharedDirectoryIsFollowedAsTheKernelsRuleFollowsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play two users";
+  UserTmpfs tmpfs;
+  if (!tmpfs.reason().empty()) GTEST_SKIP() << tmpfs.reason();
+  struct Case {
+    const char* what;
+    mode_t directoryMode;
+    uid_t directoryOwner;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky world-writable directory", 01777, 0, kStranger, false},
+      {"the user's own link there", 01777, 0, kUser, true},
+      {"a link of the directory's owner", 01777, kStranger, kStranger, true},
+      {"a directory that is not sticky", 0777, 0, kStranger, true},
+      {"a sticky directory only its group may write", 01775, 0, kStranger, true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shared = tmpfs.root() + "/shared" + std::to_string(++number);
+    const std::string target = tmpfs.file("TARGET" + std::to_string(number));
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.directoryOwner, kStrangersGroup), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.directoryMode), 0);
+    ASSERT_EQ(ReportAs(kUser, kGroup, {kGroup},
+                       [&] {
+                         std::ofstream(target) << "before";
+                         return std::string();
+                       }),
+              "");
+    ASSERT_EQ(ReportAs(c.linkOwner, kStrangersGroup, {kStrangersGroup},
+                       [&] {
+                         return symlink(target.c_str(), (shared + "/LINK.#1").c_str()) == 0
+                                    ? std::string()
+                                    : "no link";
+                       }),
+              "");
+    const std::string report = ReportAs(kUser, kGroup, {kGroup}, [&] {
+      const FaultNumber fault =
+          FaultOf([&] { Drives(shared, shared).writeFile("link.#1", "after"); });
+      return fault == 0 ? std::string("followed") : "fault " + std::to_string(fault);
+    });
+    EXPECT_EQ(report, c.followed ? "followed" : "fault 70");
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.followed ? "after" : "before");
+    EXPECT_TRUE(std::filesystem::is_symlink(shared + "/LINK.#1"));
+  }
+}
+
+// The ACL of the old file on the new one. A user who saves a file of a group it is not in
+// gives it its own group: that group's entry then gives no more than everyone may, and the
+// other entries stay. A file without ACL gets none from its directory's default ACL.
+TEST(HostFilesAcl, TheAclIsKeptAndTheGroupNeverWidened) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play the users";
+  if (std::system("command -v setfacl getfacl >/dev/null") != 0) {
+    GTEST_SKIP() << "no setfacl: apt-get install acl";
+  }
+  UserTmpfs tmpfs;
+  if (!tmpfs.reason().empty()) GTEST_SKIP() << tmpfs.reason();
+  auto acl = [](const std::string& path) {
+    std::string command = "getfacl --omit-header --numeric --absolute-names " + path;
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; pipe && (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+      text.append(buffer, got);
+    }
+    return text;
+  };
+  const std::string stranger = std::to_string(kStranger);
+  const std::string other = std::to_string(kOtherGroupOfUser);
+
+  // A file of another group than the user's: user:stranger and group:other stay, group:: becomes
+  // what other:: gives.
+  const std::string foreign = tmpfs.file("FOREIGN.#1");
+  std::ofstream(foreign) << "old";
+  ASSERT_EQ(chown(foreign.c_str(), kUser, kStrangersGroup), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:" + stranger + ":r--,g:" + other +
+                         ":rw-,g::rw-,m::rw-,o::r-- " + foreign)
+                            .c_str()),
+            0);
+  EXPECT_EQ(ReportAs(kUser, kGroup, {kGroup},
+                     [&] {
+                       const FaultNumber fault = FaultOf([&] { WriteHostFile(foreign, "new"); });
+                       return fault == 0 ? std::string() : "fault " + std::to_string(fault);
+                     }),
+            "");
+  struct stat status;
+  ASSERT_EQ(stat(foreign.c_str(), &status), 0);
+  EXPECT_EQ(status.st_gid, kGroup);
+  EXPECT_EQ(acl(foreign), "user::rw-\nuser:" + stranger + ":r--\ngroup::r--\ngroup:" + other +
+                              ":rw-\nmask::rw-\nother::r--\n\n");
+
+  // A file without ACL in a directory whose default ACL would give the stranger write.
+  const std::string plain = tmpfs.file("PLAIN.#1");
+  std::ofstream(plain) << "old";
+  ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+  ASSERT_EQ(std::system(("setfacl -d -m u:" + stranger + ":rw- " + tmpfs.path()).c_str()), 0);
+  WriteHostFile(plain, "new");
+  EXPECT_EQ(acl(plain), "user::rw-\ngroup::r--\nother::---\n\n");
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ struct FullBank {
     for (int i = 0; i < channelCount; ++i) {
       ChannelRecord& slot = row[static_cast<std::size_t>(header.slotBase + i)];
       slot.channelNumber = static_cast<std::int16_t>(firstChannel + static_cast<float>(i));
-      slot.frequency = 156.0125f + 0.0125f * static_cast<float>(i);
+      slot.frequency = Frequency::FromHertz(156'012'500 + 12'500 * static_cast<std::int64_t>(i));
       slot.mode = FitText("FM", kModeWidth);
       slot.location = FitText("NORTH PIER", kLocationWidth);
       slot.description = FitText("PORT OPERATIONS", kDescriptionWidth);

@@ -1,6 +1,6 @@
-// Terminal key decoding: the terminal's bytes, ncurses key codes and typed characters to PC
-// key codes, Alt keys, and mouse reports to the kit's mouse events.
-#include <curses.h>
+// Terminal key decoding: the terminal's bytes, its terminfo key strings and typed characters
+// to PC key codes, Alt keys, terminal strings and long sequences dropped, and mouse reports to
+// the kit's mouse events.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,50 +10,73 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_decoder.h"
 #include "platform/keys.h"
 
 namespace kelvaro {
 namespace {
 
-struct CursesKeyCase {
-  int cursesKey;
+// A terminfo entry as a test gives it: capability names and their strings.
+const std::map<std::string, std::string>* gEntry = nullptr;
+
+std::string FromEntry(const char* name) {
+  const auto found = gEntry->find(name);
+  return found == gEntry->end() ? std::string() : found->second;
+}
+
+// What the key strings of an entry make of some bytes, the first string of the bytes winning.
+std::optional<KeyCode> KeyOf(const std::vector<KeyString>& keys, const std::string& bytes) {
+  for (const KeyString& key : keys) {
+    if (key.bytes == bytes) return key.key;
+  }
+  return std::nullopt;
+}
+
+struct EntryKeyCase {
+  std::string bytes;
   std::optional<KeyCode> expected;
+  const char* why;
 };
 
-TEST(TerminalKeys, CursesKeysBecomePcKeyCodes) {
-  const CursesKeyCase cases[] = {
-      {KEY_F(1), 59 * 256},
-      {KEY_F(5), 63 * 256},
-      {KEY_F(10), 68 * 256},
-      {KEY_F(11), std::nullopt},
-      {KEY_F(13), std::nullopt},
-      {KEY_UP, 18432},
-      {KEY_DOWN, 20480},
-      {KEY_LEFT, 19200},
-      {KEY_RIGHT, 19712},
-      {KEY_PPAGE, 18688},
-      {KEY_NPAGE, 20736},
-      {KEY_HOME, 18176},
-      {KEY_END, 20224},
-      {KEY_IC, 20992},
-      {KEY_DC, 21248},
-      {KEY_A1, key::kHome},
-      {KEY_FIND, key::kHome},
-      {KEY_C1, key::kEnd},
-      {KEY_SELECT, key::kEnd},
-      {KEY_A3, key::kPageUp},
-      {KEY_C3, key::kPageDown},
-      {KEY_B2, std::nullopt},
-      {KEY_BTAB, 15 * 256},
-      {KEY_ENTER, 13},
-      {KEY_BACKSPACE, 8},
-      {kCursesCtrlHome, 119 * 256},
-      {kCursesCtrlEnd, 117 * 256},
-      {KEY_RESIZE, std::nullopt},
-      {KEY_MOUSE, std::nullopt},
+TEST(TerminalKeys, TheEntrysKeyStringsBecomePcKeysStraight) {
+  const std::map<std::string, std::string> entry = {
+      {"kf1", "\033OP"},      {"kf10", "\033[21~"}, {"kf11", "\033[23~"},  {"kcuu1", "\033OA"},
+      {"kcud1", "\033OB"},    {"ka1", "\033Ow"},    {"kc3", "\033Os"},     {"kb2", "\033OE"},
+      {"kfnd", "\033[1~"},    {"kslt", "\033[4~"},  {"kcbt", "\033[Z"},    {"kent", "\033OM"},
+      {"kbs", "\x7f"},        {"kich1", "\033[2~"}, {"kdch1", "\033[3~"},  {"kHOM5", "\033[1;5H"},
+      {"kEND5", "\033[1;5F"}, {"kend", "\033[7^"},  {"khome", "\033[9~"},  {"kpp", "\033[5~"},
+      {"knp", "\033[6~"},     {"kmous", "\033[M"},  {"kLFT", "\033[1;2D"},
   };
-  for (const CursesKeyCase& c : cases) {
-    EXPECT_EQ(PcKeyFromCursesKey(c.cursesKey), c.expected) << "ncurses key " << c.cursesKey;
+  gEntry = &entry;
+  const std::vector<KeyString> keys = TerminalKeyStrings(FromEntry);
+  gEntry = nullptr;
+  const EntryKeyCase cases[] = {
+      {"\033OP", key::kF1, "kf1"},
+      {"\033[21~", key::kF10, "kf10"},
+      {"\033[23~", std::nullopt, "kf11: no PC key, dropped"},
+      {"\033OA", key::kUp, "kcuu1"},
+      {"\033Ow", key::kHome, "the keypad's corner"},
+      {"\033Os", key::kPageDown, "the keypad's corner"},
+      {"\033OE", std::nullopt, "the keypad's middle key"},
+      {"\033[1~", key::kHome, "Find"},
+      {"\033[4~", key::kEnd, "Select"},
+      {"\033[Z", key::kShiftTab, "kcbt"},
+      {"\033OM", key::kEnter, "kent"},
+      {"\x7f", key::kBackspace, "kbs"},
+      {"\033[1;5H", key::kCtrlHome, "kHOM5"},
+      {"\033[1;5F", key::kCtrlEnd, "kEND5"},
+      // Ctrl-End's sequence across terminals comes before the entry's End.
+      {"\033[7^", key::kCtrlHome, "the program's Ctrl-Home before the entry's kend"},
+      {"\033[9~", key::kHome, "the entry's khome"},
+      {"\033[7~", key::kHome, "the common table where the entry has nothing"},
+      {"\033Ox", key::kUp, "the application keypad"},
+  };
+  for (const EntryKeyCase& c : cases) {
+    EXPECT_EQ(KeyOf(keys, c.bytes), c.expected) << c.why;
+  }
+  // Capabilities the program does not know are not read: no mouse, no shifted keys.
+  for (const char* unknown : {"\033[M", "\033[1;2D"}) {
+    for (const KeyString& key : keys) EXPECT_NE(key.bytes, unknown);
   }
 }
 
@@ -98,25 +121,25 @@ TEST(TerminalKeys, TypedCharactersBecomeCodePage437Keys) {
   }
 }
 
-TEST(TerminalKeys, EveryBoundSequenceGivesAPcKey) {
-  std::map<std::string, int> seen;
+TEST(TerminalKeys, EveryBuiltInSequenceIsAnEscapeSequenceOfOneKey) {
+  std::map<std::string, std::optional<KeyCode>> seen;
   auto check = [&](std::span<const KeySequence> sequences) {
     for (const KeySequence& sequence : sequences) {
       const std::string text = sequence.sequence;
       ASSERT_GE(text.size(), 2u);
       EXPECT_EQ(text[0], '\033') << text.substr(1);
-      EXPECT_TRUE(PcKeyFromCursesKey(sequence.cursesKey).has_value()) << text.substr(1);
-      auto [it, fresh] = seen.emplace(text, sequence.cursesKey);
-      EXPECT_TRUE(fresh || it->second == sequence.cursesKey) << "bound twice: " << text.substr(1);
+      auto [it, fresh] = seen.emplace(text, sequence.key);
+      EXPECT_TRUE(fresh) << "listed twice: " << text.substr(1);
     }
   };
   check(CommonKeySequences());
   check(ControlKeySequences());
-  for (const char* ctrlHome : {"\033[1;5H", "\033[7^"}) EXPECT_EQ(seen[ctrlHome], kCursesCtrlHome);
-  for (const char* ctrlEnd : {"\033[1;5F", "\033[8^"}) EXPECT_EQ(seen[ctrlEnd], kCursesCtrlEnd);
+  for (const char* ctrlHome : {"\033[1;5H", "\033[7^"}) EXPECT_EQ(seen[ctrlHome], key::kCtrlHome);
+  for (const char* ctrlEnd : {"\033[1;5F", "\033[8^"}) EXPECT_EQ(seen[ctrlEnd], key::kCtrlEnd);
   for (const char* home : {"\033[1~", "\033[7~", "\033[H", "\033OH"})
-    EXPECT_EQ(seen[home], KEY_HOME);
-  for (const char* end : {"\033[4~", "\033[8~", "\033[F", "\033OF"}) EXPECT_EQ(seen[end], KEY_END);
+    EXPECT_EQ(seen[home], key::kHome);
+  for (const char* end : {"\033[4~", "\033[8~", "\033[F", "\033OF"})
+    EXPECT_EQ(seen[end], key::kEnd);
 }
 
 TEST(TerminalKeys, MouseReportsGiveButtonsOnPressAndMotionInCounts) {
@@ -246,32 +269,36 @@ void PrintTo(const DecoderCase& decoderCase, std::ostream* out) {
   *out << decoderCase.name;
 }
 
-// A few of xterm's key strings, as curses reports them.
+// A few of xterm's key strings, as its entry gives them, with the program's own tables.
 std::vector<KeyString> XtermKeys() {
-  return {
-      {"\033[A", KEY_UP},
-      {"\033[B", KEY_DOWN},
-      {"\033OA", KEY_UP},
-      {"\033OB", KEY_DOWN},
-      {"\033[1~", KEY_HOME},
-      {"\033[4~", KEY_END},
-      {"\033[1;5H", kCursesCtrlHome},
-      {"\033[21~", KEY_F(10)},
-      {"\033[23~", KEY_F(11)},
-      {"\033[Z", KEY_BTAB},
-      {"\033OM", KEY_ENTER},
-      {"\x7f", KEY_BACKSPACE},
+  std::vector<KeyString> keys = {
+      {"\033[A", key::kUp},
+      {"\033[B", key::kDown},
+      {"\033OA", key::kUp},
+      {"\033OB", key::kDown},
+      {"\033[1~", key::kHome},
+      {"\033[4~", key::kEnd},
+      {"\033[1;5H", key::kCtrlHome},
+      {"\033[21~", key::kF10},
+      {"\033[23~", std::nullopt},
+      {"\033[Z", key::kShiftTab},
+      {"\033OM", key::kEnter},
+      {"\x7f", key::kBackspace},
       {"\x9b"
        "A",
-       KEY_UP},  // an eight-bit form, never taken
+       key::kUp},  // an eight-bit form, never taken
   };
+  for (const KeySequence& sequence : CommonKeySequences()) {
+    keys.push_back({sequence.sequence, sequence.key});
+  }
+  return keys;
 }
 
 constexpr int kDelay = 25;
 
 std::vector<std::string> Decode(const DecoderCase& decoderCase) {
   std::vector<KeyString> keys = XtermKeys();
-  if (decoderCase.linuxBackTab) keys.push_back({"\033\t", KEY_BTAB});
+  if (decoderCase.linuxBackTab) keys.insert(keys.begin(), {"\033\t", key::kShiftTab});
   KeyDecoder decoder(keys, decoderCase.mouse, kDelay);
   std::vector<std::string> decoded;
   std::int64_t now = 0;
@@ -352,6 +379,53 @@ const DecoderCase kDecoderCases[] = {
     {"TornSgrReportThenDown", {{"\033[<0;30", 0}, {"\033[B", 100}}, {Key(key::kDown)}},
     {"SgrReportBrokenByAKey", {{"\033[<0;30\r", 0}}, {Key(key::kEnter)}},
     {"WithoutAMouseAReportIsASequenceDropped", {{"\033[<0;30;12Mx", 0}}, {Key('x')}, false},
+    // Terminal strings, read to their end and dropped.
+    {"OscEndedByBel", {{"\033]0;title\007x", 0}}, {Key('x')}},
+    {"OscEndedBySt", {{"\033]11;rgb:0000/0000/0000\033\\x", 0}}, {Key('x')}},
+    {"OscEndedByC1St", {{"\033]0;t\xc2\x9cx", 0}}, {Key('x')}},
+    {"OscWithUtf8", {{"\033]0;\xc3\x9c\xc3\x89\007x", 0}}, {Key('x')}},
+    {"DcsReply", {{"\033P1$r0m\033\\x", 0}}, {Key('x')}},
+    {"Apc", {{"\033_Gi=1;OK\033\\x", 0}}, {Key('x')}},
+    {"Pm", {{"\033^private\033\\x", 0}}, {Key('x')}},
+    {"Sos", {{"\033Xanything\033\\x", 0}}, {Key('x')}},
+    {"OscInPieces", {{"\033]0;ti", 0}, {"tle", 10}, {"\007x", 20}}, {Key('x')}},
+    {"StInPieces", {{"\033]0;t\033", 0}, {"\\x", 10}}, {Key('x')}},
+    {"CanCancelsAString", {{"\033]0;t\x18x", 0}}, {Key('x')}},
+    {"AStringEndsAtTheNextSequence", {{"\033]0;title\033[Bx", 0}}, {Key(key::kDown), Key('x')}},
+    {"AStringWhoseEndIsLostEndsAtAPause", {{"\033]0;title", 0}, {"x", 1000}}, {Key('x')}},
+    {"StringIntroducersAloneAreNoAltKeys",
+     {{"\033]", 0},
+      {"\033P", 1000},
+      {"\033_", 2000},
+      {"\033^", 3000},
+      {"\033X", 4000},
+      {"x", 5000}},
+     {Key('x')}},
+    {"AltBeforeAString", {{"\033\033]0;t\007x", 0}}, {Key('x')}},
+    // Control sequences of any length, dropped whole.
+    {"LongControlSequence", {{"\033[" + std::string(296, '1') + "~x", 0}}, {Key('x')}},
+    {"LongControlSequenceInPieces",
+     {{"\033[" + std::string(100, ';'), 0},
+      {std::string(100, '2'), 5},
+      {std::string(96, '3') + "~", 10},
+      {"x", 15}},
+     {Key('x')}},
+    {"LongControlSequenceBrokenByAKey",
+     {{"\033[" + std::string(200, '1') + "\r", 0}},
+     {Key(key::kEnter)}},
+    {"LongMouseReport", {{"\033[<0;" + std::string(290, '1') + ";5Mx", 0}}, {Key('x')}},
+    {"MouseReportOfManyNumbers", {{"\033[<0;30;12;7Mx", 0}}, {Key('x')}},
+    {"MouseReportBeyondAnyScreen", {{"\033[<0;123456;5Mx", 0}}, {Key('x')}},
+    {"MouseReportWithAnotherFinalByte", {{"\033[<0;30;12Hx", 0}}, {Key('x')}},
+    // The VT100 application keypad, as the PC keypad's keys.
+    {"ApplicationKeypad",
+     {{"\033Ox\033Or\033Ot\033Ov\033Ow\033Oq\033Oy\033Os\033Op\033On\033Ou", 0}},
+     {Key(key::kUp), Key(key::kDown), Key(key::kLeft), Key(key::kRight), Key(key::kHome),
+      Key(key::kEnd), Key(key::kPageUp), Key(key::kPageDown), Key(key::kInsert),
+      Key(key::kDelete)}},
+    {"ApplicationKeypadOperators",
+     {{"\033Om\033Ok\033Oj\033Oo\033Ol\033OM", 0}},
+     {Key('-'), Key('+'), Key('*'), Key('/'), Key(','), Key(key::kEnter)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTest, ::testing::ValuesIn(kDecoderCases),

@@ -12,6 +12,8 @@
 namespace kelvaro {
 namespace {
 
+using namespace frequency_literals;
+
 // The printed lines, written as they look on paper (UTF-8 here, code page 437 on the stream).
 const std::string kCardTop =
     "╔═══╤══════════════════════════════════════════════════════════════════════════╗";
@@ -49,7 +51,7 @@ struct TestBank {
       row[slot].channelNumber = static_cast<std::int16_t>(firstChannel + slot - bank.slotBase);
     }
   }
-  TestBank& channel(long slot, float frequency, const char* mode, const char* location,
+  TestBank& channel(long slot, Frequency frequency, const char* mode, const char* location,
                     const char* description, const char* other) {
     ChannelRecord& record = row[slot];
     record.frequency = frequency;
@@ -66,9 +68,10 @@ struct TestBank {
 // Slots 1, 2 and 11 of a twelve-channel bank hold channels; the others are numbered only.
 TestBank AirportBank() {
   TestBank bank(12, 1);
-  bank.channel(1, 118.7f, "AM", "CITY AIRPORT TOWER", "TOWER", "PRIMARY RUNWAY 27 LEFT AND RIGHT")
-      .channel(2, 121.9f, "AM", "CITY AIRPORT", "GROUND", "")
-      .channel(11, 154.135f, "FM", "COUNTY", "FIRE DISPATCH", "CH 1");
+  bank.channel(1, 118.7_MHz, "AM", "CITY AIRPORT TOWER", "TOWER",
+               "PRIMARY RUNWAY 27 LEFT AND RIGHT")
+      .channel(2, 121.9_MHz, "AM", "CITY AIRPORT", "GROUND", "")
+      .channel(11, 154.135_MHz, "FM", "COUNTY", "FIRE DISPATCH", "CH 1");
   return bank;
 }
 
@@ -192,7 +195,7 @@ TEST(PrintStreamCardTest, OneChannelGivesOneLineAndBlankCardLines) {
 TEST(PrintStreamCardTest, SlotBeyondLastPrintsOnlyWhenItHoldsAFrequency) {
   // First channel 100: slot base 0, slots 0 to 2 are the bank; slot 3 is the unlisted slot N.
   TestBank bank(3, 100);
-  bank.channel(3, 460.5f, "FM", "HARBOUR", "PILOTS", "");
+  bank.channel(3, 460.5_MHz, "FM", "HARBOUR", "PILOTS", "");
   bank.row[3].channelNumber = 7;  // the stored number is not printed from 100 upwards
   std::vector<std::string> expected = CardHead();
   expected.insert(
@@ -205,7 +208,7 @@ TEST(PrintStreamCardTest, SlotBeyondLastPrintsOnlyWhenItHoldsAFrequency) {
 
 TEST(PrintStreamCardTest, NoSlotAboveTheTableIsRead) {
   TestBank bank(100, 1);
-  bank.channel(105, 155.0f, "FM", "LAST SLOT", "", "");
+  bank.channel(105, 155.0_MHz, "FM", "LAST SLOT", "", "");
   bank.row[105].channelNumber = 105;
   auto lines = Lines(bank.cards(30));
   // The fourth card covers positions 91 to 120: 10 channels, slot 105, then blank lines.
@@ -224,7 +227,7 @@ TEST(PrintStreamCardTest, NoSlotAboveTheTableIsRead) {
 
 TEST(PrintStreamCardTest, CutTextsRoundedFrequencyAndLongDescription) {
   TestBank bank(1, 1);
-  bank.channel(1, 1234.56796f, "NFMX", "ABCDEFGHIJKLMNOPQRST", "DESCRIPTION TWENTY!!",
+  bank.channel(1, 1234.56796_MHz, "NFMX", "ABCDEFGHIJKLMNOPQRST", "DESCRIPTION TWENTY!!",
                "OTHER INFORMATION ABCDEFGH");
   auto lines = Lines(bank.cards(1));
   ASSERT_GT(lines.size(), 5u);
@@ -236,7 +239,7 @@ TEST(PrintStreamCardTest, LineTooWideForThePrinterContinuesOnTheNext) {
   // A frequency too wide for "####.###" is written in full after a "%": the line is 82
   // characters and the printer breaks it after the 80th.
   TestBank bank(1, 1);
-  bank.channel(1, 12345.5f, "AM", "", "", "");
+  bank.channel(1, 12345.5_MHz, "AM", "", "", "");
   std::string full = Utf8ToCp437(
       "║   │   1 │%12345.500 │AM  │             │                    │                  ║");
   ASSERT_EQ(full.size(), 82u);
@@ -264,15 +267,15 @@ TEST(PrintStreamCardTest, CurrentBankIsPrinted) {
 TEST(PrintStreamShownNumberTest, StoredNumberOnlyBelowOneHundredWithAFrequency) {
   struct Case {
     float firstChannel;
-    float frequency;
+    Frequency frequency;
     long slot;
     double shown;
   };
   const Case cases[] = {
-      {1, 146.52f, 2, 42},                             // below 100 with data: the stored number
-      {1, 0, 2, 2},                                    // no data: first + slot - base
-      {50, 146.52f, 3, 42},   {100, 146.52f, 3, 103},  // from 100 on: always the position
-      {150, 146.52f, 3, 152},                          // slot base 1
+      {1, 146.52_MHz, 2, 42},  // below 100 with data: the stored number
+      {1, Frequency(), 2, 2},  // no data: first + slot - base
+      {50, 146.52_MHz, 3, 42},   {100, 146.52_MHz, 3, 103},  // from 100 on: always the position
+      {150, 146.52_MHz, 3, 152},                             // slot base 1
   };
   for (const Case& c : cases) {
     TestBank bank(10, c.firstChannel);
@@ -388,7 +391,7 @@ TEST(PrintStreamReportTest, SecondPageOfFiftyOneChannels) {
 
 TEST(PrintStreamReportTest, SlotBeyondLastPrintsOnlyWhenItHoldsAFrequency) {
   TestBank bank(3, 100);
-  bank.channel(3, 460.5f, "FM", "HARBOUR", "PILOTS", "");
+  bank.channel(3, 460.5_MHz, "FM", "HARBOUR", "PILOTS", "");
   auto lines = Lines(bank.report());
   ASSERT_GT(lines.size(), 11u);
   EXPECT_EQ(lines[6], ReportEmptyChannel(" 100"));
@@ -406,10 +409,10 @@ TEST(PrintStreamReportTest, SlotBeyondLastPrintsOnlyWhenItHoldsAFrequency) {
 // 12.5 kHz channels beside the usual three-decimal ones.
 TestBank FourDecimalBank() {
   TestBank bank(4, 1);
-  bank.channel(1, 151.1375f, "FM", "COUNTY", "FIRE", "")
-      .channel(2, 1240.0125f, "FM", "HILL", "REPEATER", "")
-      .channel(3, 154.135f, "FM", "CITY", "DISPATCH", "")
-      .channel(4, 30.0f, "AM", "BASE", "LOW BAND", "");
+  bank.channel(1, 151.1375_MHz, "FM", "COUNTY", "FIRE", "")
+      .channel(2, 1240.0125_MHz, "FM", "HILL", "REPEATER", "")
+      .channel(3, 154.135_MHz, "FM", "CITY", "DISPATCH", "")
+      .channel(4, 30.0_MHz, "AM", "BASE", "LOW BAND", "");
   return bank;
 }
 

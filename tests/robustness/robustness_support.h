@@ -16,6 +16,8 @@
 
 namespace kelvaro::robustness {
 
+using namespace frequency_literals;
+
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -49,7 +51,7 @@ inline SampleBank NumberedBank(const std::string& name, int bankNumber, int chan
   return bank;
 }
 
-inline void FillSlot(SampleBank& bank, int slot, float frequency, const std::string& mode,
+inline void FillSlot(SampleBank& bank, int slot, Frequency frequency, const std::string& mode,
                      const std::string& location, const std::string& description,
                      const std::string& other) {
   ChannelRecord& record = bank.row[static_cast<std::size_t>(slot)];
@@ -66,25 +68,26 @@ inline std::vector<SampleBank> SampleBanks() {
   std::vector<SampleBank> banks;
 
   SampleBank police = NumberedBank("POLICE", 3, 12, 1.0f, "CITY POLICE");
-  FillSlot(police, 1, 154.135f, "FM", "CITY", "DISPATCH", "MAIN");
-  FillSlot(police, 2, 155.475f, "FM", "STATEWIDE", "MUTUAL AID", "");
-  FillSlot(police, 7, 460.025f, "NFM", "DOWNTOWN", "TACTICAL", "ENCRYPTED AT TIMES");
+  FillSlot(police, 1, 154.135_MHz, "FM", "CITY", "DISPATCH", "MAIN");
+  FillSlot(police, 2, 155.475_MHz, "FM", "STATEWIDE", "MUTUAL AID", "");
+  FillSlot(police, 7, 460.025_MHz, "NFM", "DOWNTOWN", "TACTICAL", "ENCRYPTED AT TIMES");
   banks.push_back(police);
 
   SampleBank big = NumberedBank("BIG", 0, 105, 100.0f, "EVERY SLOT OF A ROW IN USE");
   for (int slot = 0; slot <= 105; slot += 2) {
-    FillSlot(big, slot, 118.0f + 0.025f * static_cast<float>(slot), "AM", "AIRPORT TOWER",
-             "APPROACH " + std::to_string(slot), "");
+    FillSlot(big, slot,
+             Frequency::FromHertz(118'000'000 + 25'000 * static_cast<std::int64_t>(slot)), "AM",
+             "AIRPORT TOWER", "APPROACH " + std::to_string(slot), "");
   }
   banks.push_back(big);
 
   SampleBank tiny = NumberedBank("TINY", 15, 1, 1.0f, "ONE");
-  FillSlot(tiny, 1, 1296.5f, "USB", "HILL", "BEACON", "");
+  FillSlot(tiny, 1, 1296.5_MHz, "USB", "HILL", "BEACON", "");
   banks.push_back(tiny);
 
   SampleBank fire = NumberedBank("FIRE", 12, 30, 150.0f, "FIRE AND RESCUE");
-  FillSlot(fire, 1, 453.25f, "FM", "COUNTY", "FIRE GROUND", "");
-  FillSlot(fire, 30, 851.0125f, "FM", "TRUNK", "LAST CHANNEL", "");
+  FillSlot(fire, 1, 453.25_MHz, "FM", "COUNTY", "FIRE GROUND", "");
+  FillSlot(fire, 30, 851.0125_MHz, "FM", "TRUNK", "LAST CHANNEL", "");
   banks.push_back(fire);
 
   return banks;

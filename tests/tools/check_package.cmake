@@ -52,7 +52,7 @@ expect_field(Description "^text-mode database for radio-scanner channel listings
 # libcups is loaded at run time, so the package names it at the version that has every
 # function the program calls; the rest comes from dpkg-shlibdeps.
 expect_field(Depends "(^|, )libcups2 \\(>= 1\\.7\\.0\\)(,|$)")
-foreach(library libc6 libncursesw6 libtinfo6)
+foreach(library libc6 libtinfo6 libacl1)
   expect_field(Depends "(^|, )${library} \\(>= [^)]+\\)(,|$)")
 endforeach()
 

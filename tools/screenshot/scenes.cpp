@@ -13,6 +13,8 @@
 namespace kelvaro::screenshot {
 namespace {
 
+using namespace frequency_literals;
+
 // The bank the pictures show being typed and printed.
 constexpr const char* kBankDescription = "RIVERTON POLICE & FIRE";
 constexpr int kBankNumber = 3;
@@ -21,7 +23,7 @@ constexpr int kChannelsPerCard = 10;
 
 struct SampleChannel {
   int channel;
-  float frequency;
+  Frequency frequency;
   const char* mode;
   const char* location;
   const char* description;
@@ -30,13 +32,13 @@ struct SampleChannel {
 
 // Channel 5 is left empty, so the card shows an empty channel line too.
 constexpr SampleChannel kSampleChannels[] = {
-    {1, 154.415f, "FM", "RIVERTON", "POLICE DISPATCH", "MAIN CHANNEL"},
-    {2, 155.07f, "FM", "RIVERTON", "POLICE CAR-TO-CAR", "SIMPLEX"},
-    {3, 154.28f, "FM", "COUNTY WIDE", "FIRE MUTUAL AID", "FIREGROUND 1"},
-    {4, 153.83f, "FM", "RIVERTON", "FIRE DISPATCH", "TONE ALERTS"},
-    {6, 155.34f, "FM", "COUNTY WIDE", "HOSPITAL LINK", "EMS TO EMERGENCY ROOM"},
-    {7, 453.25f, "FM", "DOWNTOWN", "PUBLIC WORKS", "WATER AND STREETS"},
-    {8, 121.5f, "AM", "AIRPORT", "AIR EMERGENCY", "GUARD"},
+    {1, 154.415_MHz, "FM", "RIVERTON", "POLICE DISPATCH", "MAIN CHANNEL"},
+    {2, 155.07_MHz, "FM", "RIVERTON", "POLICE CAR-TO-CAR", "SIMPLEX"},
+    {3, 154.28_MHz, "FM", "COUNTY WIDE", "FIRE MUTUAL AID", "FIREGROUND 1"},
+    {4, 153.83_MHz, "FM", "RIVERTON", "FIRE DISPATCH", "TONE ALERTS"},
+    {6, 155.34_MHz, "FM", "COUNTY WIDE", "HOSPITAL LINK", "EMS TO EMERGENCY ROOM"},
+    {7, 453.25_MHz, "FM", "DOWNTOWN", "PUBLIC WORKS", "WATER AND STREETS"},
+    {8, 121.5_MHz, "AM", "AIRPORT", "AIR EMERGENCY", "GUARD"},
 };
 
 // A directory of its own for each run, so no picture depends on the files around it.
