@@ -1,45 +1,55 @@
 #include "app/command_line.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <charconv>
-#include <memory>
 #include <string_view>
+#include <vector>
 
+#include "app/exchange.h"
 #include "bank/bank.h"
-#include "files/bankfile.h"
 #include "files/chirp_csv.h"
+#include "files/quoting.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
-#include "platform/host_files.h"
 
 namespace kelvaro {
 namespace {
 
-constexpr int kFine = 0;
-constexpr int kRefused = 1;
-constexpr int kWrongCommandLine = 2;
-
 constexpr const char* kUsage =
     "Usage: kelvaro [FILE]\n"
     "  or:  kelvaro export BANKFILE [CSVFILE]\n"
+    "  or:  kelvaro export BANKFILE... [--output=CSVFILE]\n"
     "  or:  kelvaro import CSVFILE BANKFILE [OPTION]...\n"
+    "  or:  kelvaro import CSVFILE BANKFILE --merge\n"
+    "  or:  kelvaro import CSVFILE --into=DIR [--bank-size=N] [--force]\n"
     "Keep the channel listings of a radio scanner, one bank at a time, on full-screen\n"
     "text screens; with FILE, start with that bank file open in the utility menu.\n"
     "\n"
     "Exchange banks with CHIRP and other radio-programming tools as CHIRP CSV files:\n"
     "  export    write the bank of BANKFILE as CSV to CSVFILE, or to standard output\n"
-    "            when CSVFILE is - or missing\n"
-    "  import    read the CSV of CSVFILE and write it as the bank file BANKFILE, whose\n"
-    "            name is NAME.#N, N being the bank number from 0 to 15\n"
+    "            when CSVFILE is - or missing; several bank files (NAME.#N), or\n"
+    "            --output, write one CSV of all their channels, with each row's bank\n"
+    "  import    read the CSV of CSVFILE (standard input when it is -) and write\n"
+    "            it as the bank file BANKFILE, whose name is NAME.#N, N being the\n"
+    "            bank number from 0 to 15; or merge it into BANKFILE; or write its\n"
+    "            banks into DIR\n"
+    "\n"
+    "Options of export:\n"
+    "      --output=CSVFILE     write the CSV of the bank files to CSVFILE\n"
     "\n"
     "Options of import:\n"
     "      --description=TEXT   the bank's description (default: the CSV file's name)\n"
     "      --first-channel=N    the bank's first channel (default: the lowest Location)\n"
     "      --channels=COUNT     the number of channels, 1 to 105 (default: enough for\n"
     "                             the highest Location)\n"
-    "      --force              replace BANKFILE when it exists\n"
+    "      --force              replace BANKFILE, or the bank files in DIR, when they\n"
+    "                             exist\n"
+    "      --merge              take the frequencies, modes and changed texts of the\n"
+    "                             CSV's channels into the bank file BANKFILE\n"
+    "      --into=DIR           write one bank file per bank into DIR: the banks the\n"
+    "                             CSV names, or its channels cut into banks\n"
+    "      --bank-size=N        with --into, the channels of a bank cut from a CSV\n"
+    "                             without banks, 1 to 105 (default: 100)\n"
     "\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
@@ -48,26 +58,44 @@ constexpr const char* kUsage =
     "  kelvaro ~/banks/POLICE.#3\n"
     "  kelvaro export POLICE.#3 police.csv\n"
     "  kelvaro import police.csv POLICE.#3 --description='Police and fire'\n"
+    "  kelvaro export ~/banks/*.#* --output=scanner.csv\n"
+    "  kelvaro import radio.csv --into=banks --force\n"
+    "  kelvaro import radio.csv POLICE.#3 --merge\n"
     "\n"
     "Exit status: 0 when all went well, 1 when a file could not be read or written or\n"
     "its data was refused (nothing is written then), 2 for a wrong command line.\n"
     "The manual page kelvaro(1) tells more.\n";
 
-constexpr const char* kTryHelp = "Try 'kelvaro --help'.\n";
-
-enum class OptionName { Help, Version, Description, FirstChannel, Channels, Force };
+enum class OptionName {
+  Help,
+  Version,
+  Description,
+  FirstChannel,
+  Channels,
+  Force,
+  Merge,
+  Into,
+  BankSize,
+  Output
+};
+enum class Belongs { Any, Import, Export };
 struct LongOption {
   std::string_view name;
   OptionName option;
   bool takesArgument;
+  Belongs belongs;
 };
-constexpr std::array<LongOption, 6> kLongOptions = {{
-    {"help", OptionName::Help, false},
-    {"version", OptionName::Version, false},
-    {"description", OptionName::Description, true},
-    {"first-channel", OptionName::FirstChannel, true},
-    {"channels", OptionName::Channels, true},
-    {"force", OptionName::Force, false},
+constexpr std::array<LongOption, 10> kLongOptions = {{
+    {"help", OptionName::Help, false, Belongs::Any},
+    {"version", OptionName::Version, false, Belongs::Any},
+    {"description", OptionName::Description, true, Belongs::Import},
+    {"first-channel", OptionName::FirstChannel, true, Belongs::Import},
+    {"channels", OptionName::Channels, true, Belongs::Import},
+    {"force", OptionName::Force, false, Belongs::Import},
+    {"merge", OptionName::Merge, false, Belongs::Import},
+    {"into", OptionName::Into, true, Belongs::Import},
+    {"bank-size", OptionName::BankSize, true, Belongs::Import},
+    {"output", OptionName::Output, true, Belongs::Export},
 }};
 
 // The first channel's range: every channel number of the bank must fit 16 bits.
@@ -79,10 +107,6 @@ CommandLine Wrong(std::string problem) {
   command.action = CommandLine::Action::Wrong;
   command.problem = std::move(problem);
   return command;
-}
-
-std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
 }
 
 // The option a name stands for: the exact name, or an abbreviation of only one.
@@ -115,129 +139,16 @@ bool WholeNumber(std::string_view text, long& value) {
   return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-// A bank file's name: NAME.#N, NAME of 1 to 8 letters, digits, "_" and "-" (the names the save
-// dialog gives), N the bank number 0 to 15 as the program writes it. Gives the bank number, or
-// -1 for any other name.
-int BankNumberOfName(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t mark = name.find(".#");
-  if (mark == std::string_view::npos || mark < 1 || mark > 8) return -1;
-  for (char c : name.substr(0, mark)) {
-    const bool fits = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '_' || c == '-';
-    if (!fits) return -1;
-  }
-  const std::string_view number = name.substr(mark + 2);
-  long bankNumber = 0;
-  if (!WholeNumber(number, bankNumber) || number.front() == '+' || number.front() == '-') return -1;
-  if (number.size() > 1 && number.front() == '0') return -1;
-  if (bankNumber > kHighestBankNumber) return -1;
-  return static_cast<int>(bankNumber);
-}
-
-// The CSV file's name without its directory and extension, as a bank description.
-std::string DescriptionOfName(std::string_view path) {
-  std::string_view name = path;
-  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-  if (const std::size_t slash = name.find_last_of('/'); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
-  if (const std::size_t dot = name.find_last_of('.'); dot != std::string_view::npos && dot > 0) {
-    name = name.substr(0, dot);
-  }
-  return Cp437FromUtf8(name).substr(0, kBankDescriptionWidth);
-}
-
-void Say(std::FILE* err, const std::string& line) {
-  std::fprintf(err, "kelvaro: %s\n", line.c_str());
-}
-
-int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
-  std::string bytes;
-  try {
-    bytes = ReadHostFile(command.bankFile);
-  } catch (const Fault& fault) {
-    Say(err, "cannot read " + Quoted(command.bankFile) + ": " + fault.what());
-    return kRefused;
-  }
-  BankRecord bank;
-  auto row = std::make_unique<BankRow>();
-  try {
-    ParseBankFile(bytes, bank, *row);
-  } catch (const Fault& fault) {
-    Say(err, Quoted(command.bankFile) + " is not a bank file: " + fault.what());
-    return kRefused;
-  }
-  const std::string csv = ExportCsv(bank, *row);
-  struct stat bankStatus;
-  struct stat csvStatus;
-  if (!command.csvFile.empty() && stat(command.bankFile.c_str(), &bankStatus) == 0 &&
-      stat(command.csvFile.c_str(), &csvStatus) == 0 && bankStatus.st_dev == csvStatus.st_dev &&
-      bankStatus.st_ino == csvStatus.st_ino) {
-    Say(err, Quoted(command.csvFile) + " is the bank file itself: the export would replace it");
-    std::fputs(kTryHelp, err);
-    return kWrongCommandLine;
-  }
-  if (command.csvFile.empty()) {
-    if (std::fwrite(csv.data(), 1, csv.size(), out) != csv.size() || std::fflush(out) != 0) {
-      Say(err, "cannot write to standard output");
-      return kRefused;
-    }
-    return kFine;
-  }
-  try {
-    WriteHostFile(command.csvFile, csv);
-  } catch (const Fault& fault) {
-    Say(err, "cannot write " + Quoted(command.csvFile) + ": " + fault.what());
-    return kRefused;
-  }
-  return kFine;
-}
-
-int RunImport(const CommandLine& command, std::FILE* err) {
-  struct stat status;
-  if (!command.force && lstat(command.bankFile.c_str(), &status) == 0) {
-    Say(err, Quoted(command.bankFile) + " exists already; --force replaces it");
-    return kRefused;
-  }
-  std::string bytes;
-  try {
-    bytes = ReadHostFile(command.csvFile);
-  } catch (const Fault& fault) {
-    Say(err, "cannot read " + Quoted(command.csvFile) + ": " + fault.what());
-    return kRefused;
-  }
-  ImportOptions options;
-  options.bankNumber = command.bankNumber;
-  options.description = command.description ? Cp437FromUtf8(*command.description)
-                                            : DescriptionOfName(command.csvFile);
-  options.firstChannel = command.firstChannel;
-  options.channelCount = command.channelCount;
-  BankRecord bank;
-  auto row = std::make_unique<BankRow>();
-  try {
-    ImportCsv(bytes, options, bank, *row);
-  } catch (const CsvError& error) {
-    Say(err, command.csvFile + ": " + error.what());
-    return kRefused;
-  }
-  try {
-    WriteHostFile(command.bankFile, WriteBankFile(bank, *row),
-                  command.force ? Existing::Replace : Existing::Keep);
-  } catch (const Fault& fault) {
-    Say(err, "cannot write " + Quoted(command.bankFile) + ": " + fault.what());
-    return kRefused;
-  }
-  return kFine;
-}
-
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command;
   std::vector<std::string> operands;
   std::string importOption;  // the first option only import takes, as typed
+  std::string exportOption;  // the first option only export takes
+  std::string bankOption;    // the first of --description, --first-channel and --channels
+  std::string bankSizeOption;
+  std::optional<std::string> output;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -313,8 +224,34 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       case OptionName::Force:
         command.force = true;
         break;
+      case OptionName::Merge:
+        command.merge = true;
+        break;
+      case OptionName::Into:
+        if (value.empty()) return Wrong("option '--into' needs a directory");
+        command.into = value;
+        break;
+      case OptionName::BankSize: {
+        long size = 0;
+        if (!WholeNumber(value, size) || size < 1 || size > kHighestChannelCount) {
+          return Wrong("invalid bank size " + Quoted(value) + ": a whole number from 1 to " +
+                       std::to_string(kHighestChannelCount));
+        }
+        command.bankSize = static_cast<int>(size);
+        bankSizeOption = shown;
+        break;
+      }
+      case OptionName::Output:
+        if (value.empty()) return Wrong("a file name cannot be empty");
+        output = value;
+        break;
     }
-    if (importOption.empty()) importOption = shown;
+    const bool shapesTheBank = option->option == OptionName::Description ||
+                               option->option == OptionName::FirstChannel ||
+                               option->option == OptionName::Channels;
+    if (shapesTheBank && bankOption.empty()) bankOption = shown;
+    std::string& owned = option->belongs == Belongs::Export ? exportOption : importOption;
+    if (owned.empty()) owned = shown;
   }
 
   for (const std::string& operand : operands) {
@@ -324,22 +261,58 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (commandWord == "export") {
     command.action = CommandLine::Action::Export;
     if (operands.size() < 2) return Wrong("export needs a bank file: kelvaro export BANKFILE");
-    if (operands.size() > 3) return Wrong("extra operand " + Quoted(operands[3]));
     command.bankFile = operands[1];
-    if (operands.size() == 3 && operands[2] != "-") command.csvFile = operands[2];
+    // Two names of which the second is no bank file's: the bank and its CSV file.
+    const bool oneBank =
+        !output &&
+        (operands.size() == 2 ||
+         (operands.size() == 3 && (operands[2] == "-" || BankNumberOfFileName(operands[2]) < 0)));
+    if (oneBank) {
+      command.bankFiles = {operands[1]};
+      if (operands.size() == 3 && operands[2] != "-") command.csvFile = operands[2];
+    } else {
+      command.severalBanks = true;
+      command.bankFiles.assign(operands.begin() + 1, operands.end());
+      for (const std::string& bankFile : command.bankFiles) {
+        if (BankNumberOfFileName(bankFile) < 0) {
+          return Wrong(Quoted(bankFile) +
+                       " is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or "
+                       "-, N the bank number from 0 to 15");
+        }
+      }
+      if (output && *output != "-") command.csvFile = *output;
+    }
   } else if (commandWord == "import") {
     command.action = CommandLine::Action::Import;
+    if (!command.into.empty()) {
+      if (operands.size() < 2) {
+        return Wrong("import needs a CSV file: kelvaro import CSVFILE --into=DIR");
+      }
+      if (operands.size() > 2) return Wrong("extra operand " + Quoted(operands[2]));
+      if (command.merge) return Wrong("options '--into' and '--merge' do not go together");
+      if (!bankOption.empty()) {
+        return Wrong("option " + Quoted(bankOption) +
+                     " is for one bank: --into takes the banks the CSV gives");
+      }
+      command.csvFile = operands[1];
+      return command;
+    }
+    if (!bankSizeOption.empty()) return Wrong("option '--bank-size' belongs to --into");
     if (operands.size() < 3) {
       return Wrong("import needs a CSV file and a bank file: kelvaro import CSVFILE BANKFILE");
     }
     if (operands.size() > 3) return Wrong("extra operand " + Quoted(operands[3]));
     command.csvFile = operands[1];
     command.bankFile = operands[2];
-    command.bankNumber = BankNumberOfName(command.bankFile);
+    command.bankNumber = BankNumberOfFileName(command.bankFile);
     if (command.bankNumber < 0) {
       return Wrong(Quoted(command.bankFile) +
                    " is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or -, "
                    "N the bank number from 0 to 15");
+    }
+    if (command.merge && !bankOption.empty()) {
+      return Wrong("option " + Quoted(bankOption) +
+                   " does not go with --merge: the bank file keeps its own");
     }
   } else {
     if (operands.size() > 1) return Wrong("extra operand " + Quoted(operands[1]));
@@ -348,29 +321,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (command.action != CommandLine::Action::Import && !importOption.empty()) {
     return Wrong("option " + Quoted(importOption) + " belongs to import");
   }
+  if (command.action != CommandLine::Action::Export && !exportOption.empty()) {
+    return Wrong("option " + Quoted(exportOption) + " belongs to export");
+  }
   return command;
 }
 
-int RunCommand(const CommandLine& command, std::FILE* out, std::FILE* err) {
+int RunCommand(const CommandLine& command, std::FILE* out, std::FILE* err, std::FILE* in) {
   switch (command.action) {
     case CommandLine::Action::Help:
-      std::fputs(kUsage, out);
-      return std::fflush(out) == 0 ? kFine : kRefused;
+      return WriteStream(out, err, kUsage) ? kExitFine : kExitRefused;
     case CommandLine::Action::Version:
-      std::fputs("kelvaro " KELVARO_VERSION "\n", out);
-      return std::fflush(out) == 0 ? kFine : kRefused;
+      return WriteStream(out, err, "kelvaro " KELVARO_VERSION "\n") ? kExitFine : kExitRefused;
     case CommandLine::Action::Export:
       return RunExport(command, out, err);
     case CommandLine::Action::Import:
-      return RunImport(command, err);
+      return RunImport(command, in, err);
     case CommandLine::Action::Wrong:
       Say(err, command.problem);
       std::fputs(kTryHelp, err);
-      return kWrongCommandLine;
+      return kExitWrongCommandLine;
     case CommandLine::Action::Start:
       break;
   }
-  return kFine;
+  return kExitFine;
 }
 
 std::string BankFileToOpen(const CommandLine& command) {

@@ -14,13 +14,19 @@ struct CommandLine {
   enum class Action { Start, Help, Version, Export, Import, Wrong };
   Action action = Action::Start;
   std::string bankFile;                    // host paths, as typed
-  std::string csvFile;                     // an export to standard output leaves it empty
+  std::vector<std::string> bankFiles;      // an export of several banks: every bank file
+  std::string csvFile;                     // an export to standard output leaves it empty;
+                                           // an import from standard input is "-"
   std::optional<std::string> description;  // UTF-8, as typed
   std::optional<long> firstChannel;
   std::optional<int> channelCount;
   bool force = false;
-  int bankNumber = 0;   // an import's, from the bank file's name
-  std::string problem;  // Wrong: what is wrong, in one line
+  bool merge = false;         // an import merged into the existing bank file
+  bool severalBanks = false;  // an export with the bank columns
+  std::string into;           // an import into a directory of bank files
+  int bankSize = 100;         // the channels of a bank cut from a CSV without bank columns
+  int bankNumber = 0;         // an import's, from the bank file's name
+  std::string problem;        // Wrong: what is wrong, in one line
 };
 
 // The arguments after the program's name.
@@ -29,7 +35,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // Carries out every action but Start, writing to out and err; gives the exit status: 0, 1 for
 // a file that cannot be read or written or holds data that is refused, 2 for a wrong command
 // line.
-int RunCommand(const CommandLine& command, std::FILE* out, std::FILE* err);
+// An import from "-" reads in.
+int RunCommand(const CommandLine& command, std::FILE* out, std::FILE* err, std::FILE* in = stdin);
 
 // The bank file to open at start-up as a DOS path for the program's drives; empty for none.
 std::string BankFileToOpen(const CommandLine& command);

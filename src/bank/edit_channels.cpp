@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,13 +197,13 @@ Screen RunEditChannels() {
   switch (OperationOfFlags()) {
     case Operation::Modify: {
       std::array<std::string, 5> fields = FieldsOfSlot(Slot(slot));
-      const std::string offered = fields[0];
+      const std::optional<Frequency> offered = FrequencyValue(fields[0]);
       const Frequency stored = Slot(slot).frequency;
       RunEntryScreen(channelNumber, fields);
       StoreChannelInSlot(slot, channelNumber, fields);
-      // The field shows four decimals at most: a frequency left as it was offered keeps every
-      // hertz it had.
-      if (fields[0] == offered) Slot(slot).frequency = stored;
+      // The field holds four decimals at most: a frequency left as the field offered it keeps
+      // every hertz it had (851.00625 is offered as 851.0063).
+      if (FrequencyValue(fields[0]) == offered) Slot(slot).frequency = stored;
       break;
     }
     case Operation::Insert: {

@@ -1,12 +1,15 @@
 // Banks as CHIRP's generic CSV files, the common ground of radio-programming tools. The
 // export writes CHIRP's own columns, then three of KELVARO's that keep the exact mode,
 // location and other texts; the import reads any CSV with a Frequency column. Bank texts are
-// code page 437, CSV files UTF-8.
+// code page 437, CSV files UTF-8. The export and the modes are chirp_csv.cpp's, the imports
+// chirp_import.cpp's.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bank/bank.h"
 #include "files/csv.h"
@@ -28,10 +31,30 @@ std::string ModeOfChirp(std::string_view chirpMode);
 // blanks, " | " between them ("Downtown | Channel A", "Downtown |", " | Channel A").
 std::string ChannelComment(std::string_view location, std::string_view other);
 
+// The bank number of a bank file's name, NAME.#N: NAME of 1 to 8 letters, digits, "_" and "-"
+// (the names the save dialog gives), N the bank number 0 to 15 as the program writes it; -1
+// for any other name. The name may follow a directory.
+int BankNumberOfFileName(std::string_view path);
+
 // The CSV of a bank: one row for each slot with data that its bank file would write, with
 // the channel number and the frequency that the bank file holds.
 std::string ExportCsv(const BankRecord& bank, const BankRow& row);
 
+// A bank of a CSV of several: its file's name (NAME.#N, without a directory) and the bank.
+struct NamedBank {
+  std::string fileName;
+  BankRecord header;
+  std::unique_ptr<BankRow> row = std::make_unique<BankRow>();
+};
+
+// The header line of an export of several banks: the header line of one, then the columns
+// that say each row's bank.
+extern const char* const kChirpCsvBanksHeader;
+
+// The CSV of several banks, bank after bank, each row with its bank's number, description,
+// first channel, channel count and file name. Throws CsvError when two banks hold the same
+// channel number, naming both files.
+std::string ExportCsv(const std::vector<const NamedBank*>& banks);
 struct ImportOptions {
   int bankNumber = 0;
   std::string description;           // code page 437; cut to 27 characters
@@ -46,7 +69,26 @@ ImportOptions ImportOptionsOf(const BankRecord& bank);
 // Reads a CHIRP CSV into a bank header and its row; throws CsvError, leaving both untouched.
 // Columns are found by their header names in any order (case does not matter), unknown ones
 // are ignored; quoted fields, CR LF, LF or CR line ends and a byte-order mark are read.
-void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord& bank,
-               BankRow& row);
+// Every value the import had to change (a frequency rounded to the hertz, a text cut to its
+// field's width, a character code page 437 lacks) is added to notices, when given, one line
+// each naming the line and the column.
+void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord& bank, BankRow& row,
+               std::vector<std::string>* notices = nullptr);
+
+// The banks of a CSV of several. With the columns of an export of several banks, the banks
+// they name; without them, the channels cut into banks of bankSize channels by Location (bank
+// k holds Locations k * bankSize + 1 to (k + 1) * bankSize, or from k * bankSize with a
+// Location 0), each BANKk.#k with the description "name k"; sixteen banks at most. Banks
+// that would hold no channel are left out. Throws CsvError.
+std::vector<NamedBank> ImportCsvBanks(std::string_view bytes, int bankSize, const std::string& name,
+                                      std::vector<std::string>* notices = nullptr);
+
+// Merges a CSV (a radio's, for one) into a bank: each row whose Location is a channel of the
+// bank gives it its frequency and mode, and each text that is not empty and is no cut of the
+// bank's own (the bank's text starts with it, case and trailing blanks aside). Every changed
+// channel is added to changes in one line ("channel 12: frequency 154.1350 -> 154.1450").
+// Throws CsvError, leaving the row untouched.
+void MergeCsv(std::string_view bytes, const BankRecord& bank, BankRow& row,
+              std::vector<std::string>& changes, std::vector<std::string>* notices = nullptr);
 
 }  // namespace kelvaro

@@ -17,6 +17,11 @@ struct CsvError : std::runtime_error {
   long column;
 };
 
+// A field without the blanks and tabs around it.
+std::string_view TrimmedField(std::string_view text);
+// A text without the blanks that pad it on the right.
+std::string_view WithoutTrailingBlanks(std::string_view text);
+
 // Appends a field as CSV writes it: quoted when it holds a comma, a quote or a line end.
 void AppendCsvField(std::string& out, std::string_view text);
 

@@ -1,9 +1,13 @@
 #include "kit/numbers.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace kelvaro {
 
@@ -188,34 +192,14 @@ std::string FormatText(int blanks, std::string_view text) {
 
 namespace {
 
-// Of a decimal text out of a double's range, whether it lies above 1 (so beyond the largest
-// double) rather than below the smallest: by the place of its first significant digit.
-bool MagnitudeAboveOne(std::string_view number) {
-  long place = 0;  // the power of ten of the first significant digit, plus one
-  bool found = false;
-  bool pointSeen = false;
-  std::size_t position = 0;
-  for (; position < number.size() && number[position] != 'e'; ++position) {
-    const char c = number[position];
-    if (c == '.') {
-      pointSeen = true;
-    } else if (!found && c == '0') {
-      if (pointSeen) --place;
-    } else {
-      found = true;
-      if (!pointSeen) ++place;
-    }
-  }
-  if (!found) return false;
-  long exponent = 0;
-  std::string_view exponentText = number.substr(std::min(position + 1, number.size()));
-  if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
-  const auto result =
-      std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-  if (result.ec == std::errc::result_out_of_range) {
-    return !exponentText.empty() && exponentText.front() != '-';
-  }
-  return place + exponent > 0;
+// The C locale, whatever the program's locale says the decimal point is.
+locale_t CLocale() {
+  static const locale_t locale = [] {
+    const locale_t made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (made == static_cast<locale_t>(nullptr)) throw std::bad_alloc();
+    return made;
+  }();
+  return locale;
 }
 
 }  // namespace
@@ -271,12 +255,10 @@ double NumericValue(std::string_view text) {
   }
 
   // Beyond the range of a double its largest value; below it 0.
-  double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                      std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    value = MagnitudeAboveOne(number) ? std::numeric_limits<double>::max() : 0.0;
-  }
+  // Read with the C library in the C locale: the C++ library's from_chars would bring the
+  // maths library in for its rounding-mode calls.
+  double value = strtod_l(number.c_str(), nullptr, CLocale());
+  if (std::isinf(value)) value = std::numeric_limits<double>::max();
   return negative ? -value : value;
 }
 

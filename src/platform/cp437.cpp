@@ -128,7 +128,7 @@ std::string Utf8ToCp437(const std::string& text) {
   return out;
 }
 
-std::string Cp437FromUtf8(std::string_view text, bool* valid) {
+std::string Cp437FromUtf8(std::string_view text, bool* valid, int* replaced, int* blanked) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t position = 0; position < text.size();) {
@@ -139,10 +139,14 @@ std::string Cp437FromUtf8(std::string_view text, bool* valid) {
     }
     if (c < 0x20 || c == 0x7F) {
       out.push_back(' ');
+      if (blanked != nullptr) ++*blanked;
     } else if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else if (const int byte = UnicodeToCp437(static_cast<char32_t>(c)); byte >= 0) {
       out.push_back(static_cast<char>(byte));
+    } else {
+      out.push_back('?');
+      if (replaced != nullptr) ++*replaced;
     }
   }
   return out;

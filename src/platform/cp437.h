@@ -15,10 +15,11 @@ int UnicodeToCp437(char32_t codePoint);
 // Whole texts: code page 437 bytes to UTF-8, and UTF-8 to code page 437 (dropping what it lacks).
 std::string Cp437ToUtf8(const std::string& bytes);
 std::string Utf8ToCp437(const std::string& text);
-// A UTF-8 text in code page 437 as channel entry takes typed text: characters code page 437
-// lacks are dropped, control characters become blanks. valid, when given, is set false for
-// bytes that are not UTF-8 (they are dropped as well).
-std::string Cp437FromUtf8(std::string_view text, bool* valid = nullptr);
+// A UTF-8 text in code page 437: a character code page 437 lacks becomes "?", a control
+// character a blank. valid, when given, is set false for bytes that are not UTF-8 (they are
+// dropped); replaced and blanked, when given, count the characters made "?" and blanks.
+std::string Cp437FromUtf8(std::string_view text, bool* valid = nullptr, int* replaced = nullptr,
+                          int* blanked = nullptr);
 // Appends one code point encoded as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
 // The code point of the UTF-8 character at text[position], with position moved past it; -1,

@@ -1,17 +1,24 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/as_user.h"
 #include "support/temp_dir.h"
 
 namespace kelvaro {
@@ -66,6 +73,38 @@ INSTANTIATE_TEST_SUITE_P(
                   Action::Import,
                   ""},
         ParseCase{{"--fo", "import", "a.csv", "police.#15"}, Action::Import, ""},
+        ParseCase{{"export", "A.#1", "B.#2", "C.#15"}, Action::Export, ""},
+        ParseCase{{"export", "A.#1", "--output=all.csv"}, Action::Export, ""},
+        ParseCase{{"import", "-", "A.#1", "--merge"}, Action::Import, ""},
+        ParseCase{{"import", "radio.csv", "--into", "banks", "--bank-size=50", "--force"},
+                  Action::Import,
+                  ""},
+        ParseCase{{"export", "A.#1", "notes.txt", "C.#15"},
+                  Action::Wrong,
+                  "'notes.txt' is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ "
+                  "or -, N the bank number from 0 to 15"},
+        ParseCase{{"import", "a.csv", "--output=b.csv", "A.#1"},
+                  Action::Wrong,
+                  "option '--output' belongs to export"},
+        ParseCase{{"import", "a.csv", "A.#1", "--merge", "--channels=5"},
+                  Action::Wrong,
+                  "option '--channels' does not go with --merge: the bank file keeps its own"},
+        ParseCase{{"import", "a.csv", "--into=d", "--merge"},
+                  Action::Wrong,
+                  "options '--into' and '--merge' do not go together"},
+        ParseCase{{"import", "a.csv", "--into=d", "--description=x"},
+                  Action::Wrong,
+                  "option '--description' is for one bank: --into takes the banks the CSV gives"},
+        ParseCase{{"import", "a.csv", "A.#1", "--into=d"}, Action::Wrong, "extra operand 'A.#1'"},
+        ParseCase{{"import", "a.csv", "A.#1", "--bank-size=5"},
+                  Action::Wrong,
+                  "option '--bank-size' belongs to --into"},
+        ParseCase{{"import", "a.csv", "--into=d", "--bank-size=106"},
+                  Action::Wrong,
+                  "invalid bank size '106': a whole number from 1 to 105"},
+        ParseCase{{"import", "a.csv", "--into=d", "--bank-size=0"},
+                  Action::Wrong,
+                  "invalid bank size '0': a whole number from 1 to 105"},
         ParseCase{{"--bogus"}, Action::Wrong, "unrecognized option '--bogus'"},
         ParseCase{{"-x"}, Action::Wrong, "invalid option -- 'x'"},
         ParseCase{{"--f", "import", "a.csv", "A.#1"},
@@ -83,11 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid first channel '1.5': a whole number from -32768 to 32662"},
         ParseCase{{"import", "a.csv", "A.#1", "--description=\xFF"},
                   Action::Wrong,
-                  "the description '\xFF' is not UTF-8 text"},
+                  "the description '\\xff' is not UTF-8 text"},
         ParseCase{{"A.#1", "B.#2"}, Action::Wrong, "extra operand 'B.#2'"},
         ParseCase{{""}, Action::Wrong, "a file name cannot be empty"},
         ParseCase{{"export"}, Action::Wrong, "export needs a bank file: kelvaro export BANKFILE"},
-        ParseCase{{"export", "A.#1", "a.csv", "b.csv"}, Action::Wrong, "extra operand 'b.csv'"},
+        ParseCase{{"export", "A.#1", "a.csv", "b.csv"},
+                  Action::Wrong,
+                  "'a.csv' is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or "
+                  "-, N the bank number from 0 to 15"},
         ParseCase{{"import", "a.csv"},
                   Action::Wrong,
                   "import needs a CSV file and a bank file: kelvaro import CSVFILE BANKFILE"},
@@ -128,7 +170,7 @@ struct Outcome {
   std::string err;
 };
 
-Outcome RunKelvaro(const std::vector<std::string>& arguments) {
+Outcome RunKelvaro(const std::vector<std::string>& arguments, const std::string& input = "") {
   char* outBuffer = nullptr;
   char* errBuffer = nullptr;
   std::size_t outSize = 0;
@@ -136,7 +178,10 @@ Outcome RunKelvaro(const std::vector<std::string>& arguments) {
   std::FILE* out = open_memstream(&outBuffer, &outSize);
   std::FILE* err = open_memstream(&errBuffer, &errSize);
   Outcome outcome;
-  outcome.status = RunCommand(ParseCommandLine(arguments), out, err);
+  std::string inputBytes = input;
+  std::FILE* in = fmemopen(inputBytes.data(), inputBytes.size(), "r");
+  outcome.status = RunCommand(ParseCommandLine(arguments), out, err, in);
+  std::fclose(in);
   std::fclose(out);
   std::fclose(err);
   outcome.out.assign(outBuffer, outSize);
@@ -241,10 +286,12 @@ TEST_F(CommandLineRun, AnExistingBankFileIsReplacedOnlyWithForce) {
 }
 
 TEST_F(CommandLineRun, AnExportNeverReplacesItsOwnBankFile) {
-  const Outcome same = RunKelvaro({"export", File("POLICE.#3"), dir.path() + "/./POLICE.#3"});
+  const Outcome same =
+      RunKelvaro({"export", File("POLICE.#3"), "--output", dir.path() + "/./POLICE.#3"});
   EXPECT_EQ(same.status, 2);
-  EXPECT_EQ(same.err, "kelvaro: '" + dir.path() +
-                          "/./POLICE.#3' is the bank file itself: the export would replace it\n"
+  EXPECT_EQ(same.err, "kelvaro: '" + dir.path() + "/./POLICE.#3' is the bank file '" +
+                          File("POLICE.#3") +
+                          "' itself: the export would replace it\n"
                           "Try 'kelvaro --help'.\n");
   EXPECT_EQ(ReadFile(File("POLICE.#3")), kPoliceFile);
 }
@@ -319,6 +366,345 @@ TEST(CommandLineStart, OpensTheBankFileByItsDosPath) {
   EXPECT_EQ(path, "C:\\banks\\Police.#3");
   EXPECT_EQ(root, "Z:\\srv\\Fire.#2");
   EXPECT_EQ(none, "");
+}
+
+// Three banks of a scanner: 0, 3 and 15.
+constexpr const char* kFireFile =
+    "0,\"Fire\"\r\n"
+    "2,100\r\n"
+    "100\r\n"
+    "453.25,\"FM \",\"County         \"\r\n"
+    "\"Fire ground         \",\"                         \"\r\n"
+    "101,\"\",\"\",\"\",\"\",\"\"\r\n"
+    "102\r\n"
+    "851.0125,\"FM \",\"               \"\r\n"
+    "\"Rescue              \",\"Tac 2                    \"\r\n\x1A";
+constexpr const char* kAirFile =
+    "15,\"Air\"\r\n"
+    "1,900\r\n"
+    "900\r\n"
+    "118.1,\"AM \",\"Tower          \"\r\n"
+    "\"Ground              \",\"                         \"\r\n"
+    "901,\"\",\"\",\"\",\"\",\"\"\r\n\x1A";
+
+// The names and bytes of every file in a directory.
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+class CommandLineScanner : public CommandLineRun {
+ protected:
+  void SetUp() override {
+    CommandLineRun::SetUp();
+    WriteFile(File("FIRE.#0"), kFireFile);
+    WriteFile(File("AIR.#15"), kAirFile);
+    std::filesystem::create_directory(File("into"));
+  }
+  std::vector<std::string> Banks() const {
+    return {File("FIRE.#0"), File("POLICE.#3"), File("AIR.#15")};
+  }
+};
+
+TEST_F(CommandLineScanner, SeveralBanksGoIntoOneCsvAndComeBackAsTheSameFiles) {
+  std::vector<std::string> toOutput = {"export"};
+  for (const std::string& bank : Banks()) toOutput.push_back(bank);
+  const Outcome exported = RunKelvaro(toOutput);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  EXPECT_NE(exported.out.find(",0,Fire,100,2,FIRE.#0\r\n"), std::string::npos) << exported.out;
+  EXPECT_NE(exported.out.find(",3,Police and fire,1,10,POLICE.#3\r\n"), std::string::npos);
+  EXPECT_NE(exported.out.find(",15,Air,900,1,AIR.#15\r\n"), std::string::npos);
+
+  std::vector<std::string> toFile = toOutput;
+  toFile.push_back("--output=" + File("scanner.csv"));
+  ASSERT_EQ(RunKelvaro(toFile).status, 0);
+  EXPECT_EQ(ReadFile(File("scanner.csv")), exported.out);
+
+  const Outcome imported = RunKelvaro({"import", File("scanner.csv"), "--into", File("into")});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out + imported.err, "");
+  const std::map<std::string, std::string> expected = {
+      {"FIRE.#0", kFireFile}, {"POLICE.#3", kPoliceFile}, {"AIR.#15", kAirFile}};
+  EXPECT_EQ(Snapshot(File("into")), expected);
+}
+
+TEST_F(CommandLineScanner, TwoBanksWithOneChannelWriteNothing) {
+  WriteFile(File("COPY.#4"), kPoliceFile);
+  const Outcome refused =
+      RunKelvaro({"export", File("POLICE.#3"), File("COPY.#4"), "--output=" + File("out.csv")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "kelvaro: 'POLICE.#3' and 'COPY.#4' both hold channel 1; a CSV holds "
+            "each channel number once\n");
+  EXPECT_FALSE(std::filesystem::exists(File("out.csv")));
+
+  // Two bank files of one name, which the CSV could not tell apart.
+  std::filesystem::create_directory(File("other"));
+  WriteFile(File("other/air.#15"), kAirFile);
+  const Outcome sameName =
+      RunKelvaro({"export", File("AIR.#15"), File("other/air.#15"), "--output=" + File("out.csv")});
+  EXPECT_EQ(sameName.status, 1);
+  EXPECT_EQ(sameName.err, "kelvaro: '" + File("AIR.#15") + "' and '" + File("other/air.#15") +
+                              "' have one name: a CSV of several banks names each by its "
+                              "file's name\n");
+  EXPECT_FALSE(std::filesystem::exists(File("out.csv")));
+}
+
+TEST_F(CommandLineScanner, AnExistingBankFileIsReplacedOnlyWithForceAndThenAllAtOnce) {
+  ASSERT_EQ(
+      RunKelvaro({"export", File("FIRE.#0"), File("AIR.#15"), "--output", File("s.csv")}).status,
+      0);
+  WriteFile(File("into/AIR.#15"), "old");
+  const auto before = Snapshot(File("into"));
+  const Outcome kept = RunKelvaro({"import", File("s.csv"), "--into=" + File("into")});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, "kelvaro: cannot write '" + File("into") +
+                          "/AIR.#15': exists already; --force replaces it\n");
+  EXPECT_EQ(Snapshot(File("into")), before);
+
+  const Outcome forced = RunKelvaro({"import", File("s.csv"), "--into=" + File("into"), "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  const std::map<std::string, std::string> expected = {{"FIRE.#0", kFireFile},
+                                                       {"AIR.#15", kAirFile}};
+  EXPECT_EQ(Snapshot(File("into")), expected);
+}
+
+// A CSV of a radio's 500 channels, as CHIRP writes it.
+std::string RadioCsv(int channels) {
+  std::string csv = "Location,Name,Frequency,Duplex,Offset,Tone,Mode,Comment\r\n";
+  for (int channel = 1; channel <= channels; ++channel) {
+    csv += std::to_string(channel) + ",CH" + std::to_string(channel) + "," +
+           std::to_string(150 + channel / 10) + ".500000,,0.000000,,FM,\r\n";
+  }
+  return csv;
+}
+
+TEST_F(CommandLineScanner, ARadiosCsvIsCutIntoBanksOfItsSize) {
+  WriteFile(File("radio.csv"), RadioCsv(500));
+  const Outcome cut =
+      RunKelvaro({"import", File("radio.csv"), "--into=" + File("into"), "--bank-size=50"});
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  const auto banks = Snapshot(File("into"));
+  ASSERT_EQ(banks.size(), 10u);
+  for (int k = 0; k < 10; ++k) {
+    const std::string name = "BANK" + std::to_string(k) + ".#" + std::to_string(k);
+    ASSERT_EQ(banks.count(name), 1u) << name;
+    const std::string& bank = banks.at(name);
+    EXPECT_EQ(bank.substr(0, bank.find("\r\n" + std::to_string(50 * k + 2) + "\r\n")),
+              std::to_string(k) + ",\"radio " + std::to_string(k) + "\"\r\n50," +
+                  std::to_string(50 * k + 1) + "\r\n" + std::to_string(50 * k + 1) + "\r\n" +
+                  std::to_string(150 + (50 * k + 1) / 10) +
+                  ".5,\"FM \",\"               \"\r\n"
+                  "\"CH" +
+                  std::to_string(50 * k + 1) +
+                  std::string(18 - std::to_string(50 * k + 1).size(), ' ') +
+                  "\",\"                         \"")
+        << name;
+  }
+
+  const Outcome noDirectory =
+      RunKelvaro({"import", File("radio.csv"), "--into=" + File("empty"), "--bank-size=31"});
+  std::filesystem::create_directory(File("empty"));
+  const Outcome refused =
+      RunKelvaro({"import", File("radio.csv"), "--into=" + File("empty"), "--bank-size=31"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "kelvaro: " + File("radio.csv") +
+                             ": line 498, column 1 (Location): channel 497 is in none of sixteen "
+                             "banks of 31 channels (channels 1 to 496)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(File("empty")));
+  EXPECT_EQ(noDirectory.status, 1);
+  EXPECT_EQ(noDirectory.err,
+            "kelvaro: cannot write into '" + File("empty") + "': No such file or directory\n");
+}
+
+// A tmpfs of its own, where root may mount one; unmounted at the end.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& at, const char* options) : at_(at) {
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
+    if (!mounted_) why_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST_F(CommandLineScanner, AnImportThatFailsHalfWayOnAFullDiskLeavesTheDirectoryAsItWas) {
+  SmallDisk disk(File("into"), "size=16k");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs for a full disk: " << disk.why();
+  WriteFile(File("radio.csv"), RadioCsv(500));
+  WriteFile(File("into/BANK0.#0"), "old");
+  {
+    // Fills the disk but for a little more than one bank file.
+    std::ofstream filler(File("into/FILLER"), std::ios::binary);
+    const std::string block(1024, 'x');
+    for (int i = 0; i < 9 && filler; ++i) filler.write(block.data(), block.size()) << std::flush;
+  }
+  const auto before = Snapshot(File("into"));
+  const Outcome full = RunKelvaro(
+      {"import", File("radio.csv"), "--into=" + File("into"), "--bank-size=50", "--force"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+  EXPECT_EQ(Snapshot(File("into")), before) << "no bank file written, no temporary file left";
+}
+
+TEST_F(CommandLineScanner, AReadOnlyBankFileStopsTheWholeImport) {
+  using testing::kGroup;
+  using testing::kUser;
+  ASSERT_EQ(
+      RunKelvaro({"export", File("FIRE.#0"), File("AIR.#15"), "--output", File("s.csv")}).status,
+      0);
+  WriteFile(File("into/FIRE.#0"), "old fire");
+  WriteFile(File("into/AIR.#15"), "old air");
+  for (const char* name : {"into", "into/FIRE.#0", "into/AIR.#15", "s.csv"}) {
+    ASSERT_EQ(::chown(File(name).c_str(), kUser, kGroup), 0);
+  }
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(File("into/AIR.#15").c_str(), 0444);
+  const auto before = Snapshot(File("into"));
+  const std::string report = testing::ReportAs(kUser, kGroup, {}, [&] {
+    const Outcome outcome =
+        RunKelvaro({"import", File("s.csv"), "--into=" + File("into"), "--force"});
+    std::string said;
+    if (outcome.status != 1) said += "status " + std::to_string(outcome.status) + "; ";
+    if (outcome.err !=
+        "kelvaro: cannot write '" + File("into") + "/AIR.#15': Permission denied\n") {
+      said += "said " + outcome.err;
+    }
+    return said;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(Snapshot(File("into")), before);
+}
+
+TEST_F(CommandLineScanner, ARadiosCsvMergedIntoTheBankKeepsItsTexts) {
+  // Channel 1 as the radio gives it back, cut, with a new frequency; channel 5 untouched.
+  const std::string radio =
+      "Location,Name,Frequency,Mode,Comment\r\n"
+      "1,DISPAT,154.145000,FM,\r\n"
+      "5,FIRE,460.500000,NFM,\r\n"
+      "40,OTHER,146.520000,FM,\r\n";
+  const Outcome merged = RunKelvaro({"import", "-", File("POLICE.#3"), "--merge"}, radio);
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.err,
+            "kelvaro: " + File("POLICE.#3") + ": channel 1: frequency 154.1350 -> 154.1450\n");
+  std::string expected = kPoliceFile;
+  expected.replace(expected.find("154.135"), 7, "154.145");
+  EXPECT_EQ(ReadFile(File("POLICE.#3")), expected);
+
+  // Nothing changed: nothing said, the file as it was.
+  const Outcome again = RunKelvaro({"import", "-", File("POLICE.#3"), "--merge"}, radio);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(ReadFile(File("POLICE.#3")), expected);
+}
+
+TEST_F(CommandLineRun, ImportsFromStandardInput) {
+  const Outcome exported = RunKelvaro({"export", File("POLICE.#3")});
+  const Outcome imported = RunKelvaro({"import", "-", File("BACK.#3"), "--description",
+                                       "Police and fire", "--first-channel=1", "--channels=10"},
+                                      exported.out);
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(ReadFile(File("BACK.#3")), kPoliceFile);
+  const Outcome named = RunKelvaro({"import", "-", File("NAMED.#3")}, "Location,Frequency\n5,1\n");
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(ReadFile(File("NAMED.#3")).substr(0, 22), "3,\"standard input\"\r\n1,");
+  const Outcome refused = RunKelvaro({"import", "-", File("BAD.#3")}, "Location,Frequency\n1,x\n");
+  EXPECT_EQ(refused.err,
+            "kelvaro: standard input: line 2, column 2 (Frequency): 'x' is not a "
+            "frequency in MHz\n");
+}
+
+TEST_F(CommandLineRun, AnImportSaysWhatItChangedAndSucceeds) {
+  WriteFile(File("cut.csv"),
+            "Location,Frequency,Name\r\n1,146.5200004,A name longer than twenty\r\n");
+  const Outcome imported = RunKelvaro({"import", File("cut.csv"), File("CUT.#1")});
+  EXPECT_EQ(imported.status, 0);
+  EXPECT_EQ(imported.err,
+            "kelvaro: " + File("cut.csv") +
+                ": line 2, column 2 (Frequency): 146.5200004 MHz is rounded to the hertz: "
+                "146.520000\n"
+                "kelvaro: " +
+                File("cut.csv") +
+                ": line 2, column 3 (Name): 'A name longer than twenty' is stored as 'A name "
+                "longer than t': cut to 20 characters\n");
+  EXPECT_TRUE(std::filesystem::exists(File("CUT.#1")));
+}
+
+// Outside texts in messages: whatever bytes a file name or a CSV holds, a message is one line
+// of plain text.
+TEST_F(CommandLineRun, MessagesQuoteFileNamesAndCsvBytes) {
+  const std::string clear = "\x1B[2J";
+  WriteFile(File("bad\nname\x9B.csv"), "Location,Frequency\n1," + clear + "\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"import", File("bad\nname\x9B.csv"), File("NEW.#1")},
+       "'" + File("bad\\nname\\x9b.csv") +
+           "': line 2, column 2 (Frequency): '\\033[2J' is not a frequency in MHz"},
+      {{"import", File("none\x1B.csv"), File("NEW.#1")},
+       "cannot read '" + File("none\\033.csv") + "': No such file or directory"},
+      {{"export", File("NO\tNE.#1")},
+       "cannot read '" + File("NO\\tNE.#1") + "': No such file or directory"},
+      {
+          {"import", "a.csv", "A.#1", "--description=\x1B]0;x\x07"},
+          "",
+      },  // accepted: a description is bank data, not a message
+      {{"import", "a.csv", "\x1B[2J"},
+       "'\\033[2J' is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or -, N "
+       "the bank number from 0 to 15\nTry 'kelvaro --help'."},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunKelvaro(c.arguments);
+    if (c.message.empty()) continue;
+    EXPECT_EQ(outcome.err, "kelvaro: " + c.message + "\n");
+    for (const char byte : outcome.err) {
+      const auto value = static_cast<unsigned char>(byte);
+      EXPECT_FALSE((value < 0x20 && byte != '\n') || value == 0x7F || value == 0x9B) << outcome.err;
+    }
+  }
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"POLICE.#3", "bad\nname\x9B.csv"}));
+}
+
+TEST(CommandLineWriteErrors, HelpAndVersionSayAWriteErrorAndExit1) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"}}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    char* errBuffer = nullptr;
+    std::size_t errSize = 0;
+    std::FILE* err = open_memstream(&errBuffer, &errSize);
+    EXPECT_EQ(RunCommand(ParseCommandLine(arguments), full, err), 1);
+    std::fclose(full);
+
+    // A standard output that is closed.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::FILE* closed = ::fdopen(fds[1], "w");
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_EQ(RunCommand(ParseCommandLine(arguments), closed, err), 1);
+    std::fclose(closed);
+    std::fclose(err);
+    EXPECT_EQ(std::string(errBuffer, errSize),
+              "kelvaro: write error: No space left on device\n"
+              "kelvaro: write error: Bad file descriptor\n")
+        << arguments[0];
+    std::free(errBuffer);
+  }
 }
 
 }  // namespace

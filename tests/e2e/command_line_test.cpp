@@ -25,7 +25,8 @@ struct Outcome {
   std::string err;
 };
 
-Outcome RunBinary(const std::vector<std::string>& arguments, const std::string& directory) {
+Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& directory) {
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
@@ -37,7 +38,7 @@ Outcome RunBinary(const std::vector<std::string>& arguments, const std::string& 
   posix_spawn_file_actions_addclose(&actions, outPipe[0]);
   posix_spawn_file_actions_addclose(&actions, errPipe[0]);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::vector<std::string> argumentTexts = {KELVARO_BINARY};
+  std::vector<std::string> argumentTexts = {program};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argumentTexts) argv.push_back(argument.data());
@@ -45,9 +46,10 @@ Outcome RunBinary(const std::vector<std::string>& arguments, const std::string& 
   std::string path = "PATH=/usr/bin:/bin";
   std::string home = "HOME=" + directory;
   std::string lang = "LANG=C";
-  char* envp[] = {path.data(), home.data(), lang.data(), nullptr};
+  std::string binary = std::string("KELVARO=") + KELVARO_BINARY;
+  char* envp[] = {path.data(), home.data(), lang.data(), binary.data(), nullptr};
   pid_t child = -1;
-  const int spawned = posix_spawn(&child, KELVARO_BINARY, &actions, nullptr, argv.data(), envp);
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -77,6 +79,15 @@ Outcome RunBinary(const std::vector<std::string>& arguments, const std::string& 
     outcome.status = WEXITSTATUS(status);
   }
   return outcome;
+}
+
+Outcome RunBinary(const std::vector<std::string>& arguments, const std::string& directory) {
+  return RunProgram(KELVARO_BINARY, arguments, directory);
+}
+
+// A shell command line, with the binary as $KELVARO.
+Outcome RunShell(const std::string& script, const std::string& directory) {
+  return RunProgram("/bin/sh", {"-c", script}, directory);
 }
 
 class CommandLineBinary : public ::testing::Test {
@@ -152,6 +163,49 @@ TEST_F(CommandLineBinary, ExportAndImportRunWithoutATerminal) {
   EXPECT_EQ(refused.err,
             "kelvaro: bad.csv: line 3, column 1 (Location): channel 1 is on line 2 already\n");
   EXPECT_FALSE(std::filesystem::exists(directory.file("BAD.#3")));
+}
+
+TEST_F(CommandLineBinary, HelpAndVersionSayWhenTheyCannotBeWritten) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\"$KELVARO\" --help >/dev/full", "kelvaro: write error: No space left on device\n"},
+      {"\"$KELVARO\" --version >/dev/full", "kelvaro: write error: No space left on device\n"},
+      {"\"$KELVARO\" --help >&-", "kelvaro: write error: Bad file descriptor\n"},
+      {"\"$KELVARO\" --version >&-", "kelvaro: write error: Bad file descriptor\n"},
+  };
+  for (const auto& [script, message] : cases) {
+    const Outcome outcome = RunShell(script, directory.path());
+    EXPECT_EQ(outcome.status, 1) << script;
+    EXPECT_EQ(outcome.err, message) << script;
+  }
+}
+
+TEST_F(CommandLineBinary, ExportsToPipesAndStandardOutputAndImportsFromStandardInput) {
+  const std::string bank =
+      "3,\"Police\"\r\n2,1\r\n1\r\n154.135,\"FM \",\"CITY           \"\r\n"
+      "\"DISPATCH            \",\"MAIN                     "
+      "\"\r\n2,\"\",\"\",\"\",\"\",\"\"\r\n\x1a";
+  Write("POLICE.#3", bank);
+  const Outcome plain = Run({"export", "POLICE.#3"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* script :
+       {"\"$KELVARO\" export POLICE.#3 | cat", "\"$KELVARO\" export POLICE.#3 /dev/stdout | cat",
+        "\"$KELVARO\" export POLICE.#3 /dev/stdout >out.csv && cat out.csv",
+        "\"$KELVARO\" export POLICE.#3 --output=/dev/stdout | head -c 1000000"}) {
+    const Outcome outcome = RunShell(script, directory.path());
+    EXPECT_EQ(outcome.status, 0) << script << outcome.err;
+    EXPECT_EQ(outcome.err, "") << script;
+    const std::string expected = std::string(script).find("--output") == std::string::npos
+                                     ? plain.out
+                                     : Run({"export", "POLICE.#3", "--output=-"}).out;
+    EXPECT_EQ(outcome.out, expected) << script;
+  }
+  Write("police.csv", plain.out);
+  const Outcome imported = RunShell(
+      "cat police.csv | \"$KELVARO\" import - BACK.#3 --description=Police --first-channel=1 "
+      "--channels=2",
+      directory.path());
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(Read("BACK.#3"), bank);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bank/bank.h"
 #include "kit/numbers.h"
@@ -147,10 +150,15 @@ TEST_F(BankFile, RealsAndTextsAsWritten) {
       {"-2.25", "-2.25"},
       {"150000000", "1.5E+08"},
       {"0.005", "5E-03"},
-      // A fourth decimal that seven digits cannot hold is written all the same.
+      // A frequency that seven digits cannot hold is written exactly.
       {"151.1375", "151.1375"},
       {"1240.0125", "1240.0125"},
       {"1296.0375", "1296.0375"},
+      {"1234.5678", "1234.5678"},
+      {"2048.0375", "2048.0375"},
+      {"851.00625", "851.00625"},
+      {"12345678.5", "12345678.5"},
+      {"30.000", "30"},
   };
   for (const auto& c : cases) {
     ResetBankState();
@@ -163,6 +171,50 @@ TEST_F(BankFile, RealsAndTextsAsWritten) {
     // The reader takes back what the writer wrote.
     ReadBankFile(bytes);
     EXPECT_EQ(WriteCurrent(), bytes);
+  }
+}
+
+TEST_F(BankFile, FrequenciesAreReadToTheHertz) {
+  const struct {
+    const char* item;
+    std::int64_t hertz;
+  } cases[] = {
+      {"154.135", 154'135'000},
+      {"2048.0375", 2'048'037'500},
+      {"1240.012", 1'240'012'000},
+      {"769.40625", 769'406'250},
+      {"  851.00625 ", 851'006'250},
+      {"154.1350004", 154'135'000},  // more than six decimals: to the hertz
+      {"154.1350005", 154'135'001},
+      {"1.5E+08", 150'000'000'000'000},  // as files before held such values
+      {"5E-03", 5'000},
+      {"1.234568E+08", 123'456'800'000'000},
+      {"\"\"", 0},
+  };
+  for (const auto& c : cases) {
+    ResetBankState();
+    const std::string record = std::string(c.item) + ",\"FM \",\"\"";
+    ReadBankFile(Lines({"3,\"X\"", "2,1", "1", record.c_str(), "\"\",\"\""}));
+    EXPECT_EQ(Slot(1).frequency, Frequency::FromHertz(c.hertz)) << c.item;
+  }
+}
+
+// The fixture and the fuzzers' seed files, all written before frequencies were held to the
+// hertz, are read and saved again byte for byte.
+TEST_F(BankFile, FilesOfEarlierVersionsAreSavedByteForByte) {
+  const auto here = std::filesystem::path(__FILE__).parent_path();
+  std::vector<std::filesystem::path> files = {here / "fixtures" / "small.#3"};
+  for (const auto& entry : std::filesystem::directory_iterator(here / ".." / "fuzz" / "corpus")) {
+    files.push_back(entry.path());
+  }
+  ASSERT_GE(files.size(), 9u);
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    BankRecord bank;
+    auto row = std::make_unique<BankRow>();
+    ParseBankFile(bytes, bank, *row);
+    EXPECT_EQ(WriteBankFile(bank, *row), bytes) << file;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bank/bank.h"
@@ -379,7 +380,7 @@ TEST(ChirpCsvImport, FitsTextsAsChannelEntryDoes) {
   ImportCsv(csv, ImportOptions{}, header, *row);
   EXPECT_EQ((*row)[1].description, "A name longer than t");
   EXPECT_EQ((*row)[1].mode, "FMN");
-  EXPECT_EQ((*row)[1].location, FitText("Tab here uro", kLocationWidth));
+  EXPECT_EQ((*row)[1].location, FitText("Tab here ?uro", kLocationWidth));
   EXPECT_EQ((*row)[1].other, FitText("x", kOtherWidth));
 }
 
@@ -601,6 +602,217 @@ INSTANTIATE_TEST_SUITE_P(
                     "bank",
                     0,
                     0}));
+
+// Several banks in one CSV.
+NamedBank Named(const std::string& fileName, const Bank& bank) {
+  NamedBank named;
+  named.fileName = fileName;
+  named.header = bank.header;
+  *named.row = *bank.row;
+  return named;
+}
+
+std::string FileOf(const NamedBank& bank) {
+  BankRow copy = *bank.row;
+  return WriteBankFile(bank.header, copy);
+}
+
+TEST(ChirpCsvBanks, SeveralBanksComeBackAsTheSameFiles) {
+  // Banks 0, 3 and 15; slot bases 0 and 1; texts as wide as their fields.
+  std::vector<NamedBank> banks;
+  banks.push_back(Named("EVERY.#0", EverySlotFromChannel100()));
+  banks.push_back(Named("police.#3", PoliceBank()));
+  banks.push_back(Named("WIDEST.#15", WidestValues()));
+  const std::string csv = ExportCsv({&banks[0], &banks[1], &banks[2]});
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), kChirpCsvBanksHeader);
+  EXPECT_NE(csv.find("\r\n1,DISPATCH,154.135000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,CITY | "
+                     "MAIN,,,,,FM,CITY,MAIN,3,CITY POLICE,1,12,police.#3\r\n"),
+            std::string::npos)
+      << csv;
+  std::vector<std::string> notices;
+  const std::vector<NamedBank> back = ImportCsvBanks(csv, 100, "ignored", &notices);
+  ASSERT_EQ(back.size(), banks.size());
+  for (std::size_t i = 0; i < banks.size(); ++i) {
+    EXPECT_EQ(back[i].fileName, banks[i].fileName);
+    EXPECT_EQ(FileOf(back[i]), FileOf(banks[i])) << banks[i].fileName;
+  }
+  EXPECT_EQ(notices, std::vector<std::string>{});
+}
+
+TEST(ChirpCsvBanks, TwoBanksWithOneChannelNumberAreRefused) {
+  std::vector<NamedBank> banks;
+  banks.push_back(Named("A.#0", FullTexts()));  // channels 0, 5, ..., 100, 105
+  banks.push_back(Named("B.#1", EverySlotFromChannel100()));
+  try {
+    ExportCsv({&banks[0], &banks[1]});
+    FAIL() << "accepted";
+  } catch (const CsvError& error) {
+    EXPECT_STREQ(error.what(),
+                 "'A.#0' and 'B.#1' both hold channel 100; a CSV holds each channel number once");
+  }
+}
+
+TEST(ChirpCsvBanks, AChirpCsvIsCutIntoBanksByLocation) {
+  struct Case {
+    std::vector<long> locations;
+    int bankSize;
+    // For each bank written: its file name, first channel, channel count and channels in use.
+    std::vector<std::tuple<std::string, float, int, int>> banks;
+  };
+  std::vector<long> fiveHundred;
+  for (long location = 1; location <= 500; ++location) fiveHundred.push_back(location);
+  std::vector<std::tuple<std::string, float, int, int>> tenBanks;
+  for (int k = 0; k < 10; ++k) {
+    tenBanks.emplace_back("BANK" + std::to_string(k) + ".#" + std::to_string(k),
+                          static_cast<float>(50 * k + 1), 50, 50);
+  }
+  const std::vector<Case> cases = {
+      {fiveHundred, 50, tenBanks},
+      // From Location 0 the banks begin at 0, 100, ...: slot base 0, one slot more.
+      {{0, 99, 100, 250},
+       100,
+       {{"BANK0.#0", 0.0f, 99, 2}, {"BANK1.#1", 100.0f, 99, 1}, {"BANK2.#2", 200.0f, 99, 1}}},
+      // Banks that would hold no channel are left out.
+      {{3, 1501}, 100, {{"BANK0.#0", 1.0f, 100, 1}, {"BANK15.#15", 1501.0f, 100, 1}}},
+      {{1, 2, 3},
+       1,
+       {{"BANK0.#0", 1.0f, 1, 1}, {"BANK1.#1", 2.0f, 1, 1}, {"BANK2.#2", 3.0f, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::string csv = "Location,Frequency,Name\r\n";
+    for (long location : c.locations) csv += std::to_string(location) + ",146.52,CH\r\n";
+    const std::vector<NamedBank> banks = ImportCsvBanks(csv, c.bankSize, "railroad");
+    ASSERT_EQ(banks.size(), c.banks.size()) << c.locations.size();
+    for (std::size_t i = 0; i < banks.size(); ++i) {
+      const auto& [fileName, first, count, used] = c.banks[i];
+      EXPECT_EQ(banks[i].fileName, fileName);
+      EXPECT_EQ(banks[i].header.bankNumber, BankNumberOfFileName(fileName));
+      EXPECT_EQ(banks[i].header.description,
+                "railroad " + std::to_string(banks[i].header.bankNumber));
+      EXPECT_EQ(banks[i].header.firstChannel, first) << fileName;
+      EXPECT_EQ(banks[i].header.channelCount, count) << fileName;
+      int inUse = 0;
+      for (const ChannelRecord& record : *banks[i].row) inUse += !record.frequency.empty();
+      EXPECT_EQ(inUse, used) << fileName;
+    }
+  }
+}
+
+TEST(ChirpCsvBanks, RefusesWhatNoSixteenBanksOrNoBankFileNameCanHold) {
+  const std::string banksHeader = kChirpCsvBanksHeader;
+  const std::string row = "1,A,146.520000,,0.000000,,88.5,88.5,023,NN,FM,5.00,,,,,,,FM,,,";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Location,Frequency\n1,146.52\n1601,147\n",
+       "line 3, column 1 (Location): channel 1601 is in none of sixteen banks of 100 channels "
+       "(channels 1 to 1600)"},
+      {"Location,Frequency\n-1,146.52\n",
+       "line 2, column 1 (Location): channel -1 is in none of sixteen banks of 100 channels "
+       "(channels 1 to 1600)"},
+      {"Location,Frequency\n", "the file holds no channels"},
+      {banksHeader + "\n" + row + "3,X,1,10,../A.#3\n",
+       "line 2, column 26 (KelvaroFile): '../A.#3' is no bank file name: NAME.#N, NAME of 1 to "
+       "8 letters, digits, _ or -, N the bank number from 0 to 15"},
+      {banksHeader + "\n" + row + "3,X,1,10,\n",
+       "line 2, column 26 (KelvaroFile): '' is no bank file name: NAME.#N, NAME of 1 to 8 "
+       "letters, digits, _ or -, N the bank number from 0 to 15"},
+      {banksHeader + "\n" + row + "16,X,1,10,A.#3\n",
+       "line 2, column 22 (KelvaroBank): '16' is not a whole number from 0 to 15"},
+      {banksHeader + "\n" + row + "3,X,1,106,A.#3\n",
+       "line 2, column 25 (KelvaroChannels): '106' is not a whole number from 1 to 105"},
+      {banksHeader + "\n" + row + "3,X,1,10,A.#3\n2" + row.substr(1) + "3,Y,1,10,a.#3\n",
+       "line 3, column 26 (KelvaroFile): the bank 'a.#3' is not the one line 2 gives"},
+  };
+  for (const auto& [csv, message] : cases) {
+    try {
+      ImportCsvBanks(csv, 100, "cut");
+      ADD_FAILURE() << "accepted: " << csv;
+    } catch (const CsvError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+}
+
+// A bank put through a radio: names cut to six capitals, comments gone.
+TEST(ChirpCsvMerge, KeepsTheBanksTextsAndTakesWhatTheRadioChanged) {
+  Bank bank(3, 12, 1.0f, "CITY POLICE");
+  bank.Channel(1, "154.135", "NBF", "Downtown", "Dispatch", "Channel A")
+      .Channel(2, "155.475", "FM", "Statewide", "Mutual aid", "")
+      .Channel(3, "460.025", "FM", "County", "Tactical", "Encrypted at times")
+      .Channel(4, "453.25", "AM", "Hill", "Old name", "");
+  const std::string csv =
+      "Location,Name,Frequency,Mode,Comment\r\n"
+      "1,DISPAT,154.135000,NFM,\r\n"      // all kept: the name is a cut, NBF is CHIRP's NFM
+      "2,MUTUAL,155.485000,FM,\r\n"       // a new frequency
+      "3,TACT,460.025000,AM,\r\n"         // a new mode
+      "4,NEWNAM,453.250000,AM,Ridge\r\n"  // a new name and other information
+      "5,NEWCH,462.5625,FM,\r\n"          // an empty channel of the bank filled
+      "13,OUTSDE,146.52,FM,\r\n";         // not a channel of the bank
+  std::vector<std::string> changes;
+  MergeCsv(csv, bank.header, *bank.row, changes);
+  EXPECT_EQ(changes, (std::vector<std::string>{
+                         "channel 2: frequency 155.4750 -> 155.4850",
+                         "channel 3: mode 'FM' -> 'AM'",
+                         "channel 4: description 'Old name' -> 'NEWNAM', other '' -> 'Ridge'",
+                         "channel 5: frequency none -> 462.5625, mode '' -> 'FM', description "
+                         "'' -> 'NEWCH'",
+                     }));
+  Bank expected(3, 12, 1.0f, "CITY POLICE");
+  expected.Channel(1, "154.135", "NBF", "Downtown", "Dispatch", "Channel A")
+      .Channel(2, "155.485", "FM", "Statewide", "Mutual aid", "")
+      .Channel(3, "460.025", "AM", "County", "Tactical", "Encrypted at times")
+      .Channel(4, "453.25", "AM", "Hill", "NEWNAM", "Ridge")
+      .Channel(5, "462.5625", "FM", "", "NEWCH", "");
+  EXPECT_EQ(bank.File(), expected.File());
+}
+
+TEST(ChirpCsvMerge, ARefusedCsvLeavesTheBankAlone) {
+  Bank bank = PoliceBank();
+  const std::string before = bank.File();
+  std::vector<std::string> changes;
+  EXPECT_THROW(MergeCsv("Location,Frequency\n1,146.52\n2,abc\n", bank.header, *bank.row, changes),
+               CsvError);
+  EXPECT_EQ(bank.File(), before);
+  EXPECT_EQ(changes, std::vector<std::string>{});
+}
+
+// Every value the import changes is said, with its line and column; the import goes on.
+TEST(ChirpCsvImport, SaysEveryValueItChanges) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Frequency\n146.5200004\n",
+       "line 2, column 1 (Frequency): 146.5200004 MHz is rounded to the hertz: 146.520000"},
+      {"Frequency,Name\n146.52,A name longer than twenty\n",
+       "line 2, column 2 (Name): 'A name longer than twenty' is stored as 'A name longer than "
+       "t': cut to 20 characters"},
+      {"Frequency,Name\n146.52,\xC5\x81\xC3\xB3\x64\xC5\xBA \xE6\x9D\xB1\n",
+       "line 2, column 2 (Name): '\xC5\x81\xC3\xB3\x64\xC5\xBA \xE6\x9D\xB1' is read as "
+       "'?\xC3\xB3\x64? ?': characters code page 437 lacks replaced by '?'"},
+      {"Frequency,Name\n146.52,\"Tab\there\"\n",
+       "line 2, column 2 (Name): 'Tab\\there' is read as 'Tab here': control characters by "
+       "blanks"},
+      {"Frequency,Name\n146.52,\"Say \"\"hi\"\"\"\n",
+       "line 2, column 2 (Name): 'Say \"hi\"' is stored as 'Say 'hi'': a double quote made an "
+       "apostrophe"},
+      {"Frequency,Mode\n146.52,FMNX\n",
+       "line 2, column 2 (Mode): 'FMNX' is stored as 'FMN': cut to 3 characters"},
+      {"Frequency,Comment\n146.52,A location past fifteen | x\n",
+       "line 2, column 2 (Comment): 'A location past fifteen' is stored as 'A location past': "
+       "cut to 15 characters"},
+      {"Frequency\n851.0062504\n",
+       "line 2, column 1 (Frequency): 851.0062504 MHz is rounded to the hertz: 851.006250"},
+      {"Frequency\n851.00625\n", ""},  // a 6.25 kHz channel is kept to the hertz
+      {"Frequency,Name\n146.52,Exactly twenty chars\n", ""},
+  };
+  for (const auto& [csv, notice] : cases) {
+    std::vector<std::string> notices;
+    BankRecord header;
+    auto row = std::make_unique<BankRow>();
+    ImportCsv(csv, ImportOptions{}, header, *row, &notices);
+    EXPECT_EQ(notices,
+              notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{notice})
+        << csv;
+    EXPECT_FALSE((*row)[1].frequency.empty()) << csv;
+  }
+}
 
 }  // namespace
 }  // namespace kelvaro

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bank/bank.h"
 #include "files/bankfile.h"
@@ -109,6 +110,69 @@ void Import(std::string_view bytes, const ImportOptions& options) {
   CheckRoundTrip(bank, row);
 }
 
+// The import of several banks: refused, or banks each sound, with a bank file's name, their
+// channels in their own bank; their export comes back as the same bank files.
+void ImportBanks(std::string_view bytes, int bankSize) {
+  std::vector<NamedBank> banks;
+  try {
+    banks = ImportCsvBanks(bytes, bankSize, "FUZZ");
+  } catch (const CsvError&) {
+    return;
+  }
+  Check(!banks.empty() && banks.size() <= static_cast<std::size_t>(kBankCount), "bank count",
+        static_cast<long>(banks.size()));
+  std::vector<const NamedBank*> list;
+  for (const NamedBank& bank : banks) {
+    Check(BankNumberOfFileName(bank.fileName) >= 0 && bank.fileName.find('/') == std::string::npos,
+          "a bank file's name");
+    CheckSound(bank.header, *bank.row, ImportOptionsOf(bank.header));
+    list.push_back(&bank);
+  }
+  std::string csv;
+  try {
+    csv = ExportCsv(list);
+  } catch (const CsvError&) {
+    return;  // two banks named by the file hold one channel number
+  }
+  try {
+    const std::vector<NamedBank> again = ImportCsvBanks(csv, bankSize, "FUZZ");
+    Check(again.size() == banks.size(), "banks of an export");
+    for (std::size_t i = 0; i < banks.size(); ++i) {
+      Check(again[i].fileName == banks[i].fileName, "a bank's file name", static_cast<long>(i));
+      Check(WriteBankFile(again[i].header, *again[i].row) ==
+                WriteBankFile(banks[i].header, *banks[i].row),
+            "export and import give another bank file", static_cast<long>(i));
+    }
+  } catch (const CsvError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    Fail("an export of several banks is refused");
+  }
+}
+
+// A merge into a bank of channels 1 to 105: refused with the bank untouched, or a sound bank.
+void Merge(std::string_view bytes) {
+  BankRecord bank;
+  bank.description = "MERGED";
+  bank.channelCount = kHighestChannelCount;
+  bank.firstChannel = 1.0f;
+  bank.slotBase = 1;
+  static BankRow row;
+  row = BankRow{};
+  for (long slot = 1; slot <= kHighestChannelCount; ++slot) {
+    row[static_cast<std::size_t>(slot)].channelNumber = static_cast<std::int16_t>(slot);
+  }
+  const BankRow before = row;
+  std::vector<std::string> changes;
+  try {
+    MergeCsv(bytes, bank, row, changes);
+  } catch (const CsvError&) {
+    Check(row == before && changes.empty(), "a refused merge changed the bank");
+    return;
+  }
+  Check(changes.empty() == (row == before), "changes said");
+  CheckSound(bank, row, ImportOptionsOf(bank));
+}
+
 }  // namespace
 }  // namespace kelvaro
 
@@ -123,5 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   given.firstChannel = 100;
   given.channelCount = 105;
   Import(bytes, given);
+  ImportBanks(bytes, size > 0 ? 1 + data[0] % kHighestChannelCount : 100);
+  Merge(bytes);
   return 0;
 }

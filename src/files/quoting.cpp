@@ -1,0 +1,83 @@
+#include "files/quoting.h"
+
+#include "platform/cp437.h"
+
+namespace kelvaro {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendControl(std::string& out, long c) {
+  switch (c) {
+    case '\a':
+      out += "\\a";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\v':
+      out += "\\v";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    default:
+      break;
+  }
+  if (c < 0x80) {
+    out += '\\';
+    out += static_cast<char>('0' + ((c >> 6) & 7));
+    out += static_cast<char>('0' + ((c >> 3) & 7));
+    out += static_cast<char>('0' + (c & 7));
+    return;
+  }
+  out += "\\u00";
+  out += kHexDigits[(c >> 4) & 15];
+  out += kHexDigits[c & 15];
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  for (std::size_t position = 0; position < text.size();) {
+    const std::size_t start = position;
+    const long c = NextCodePoint(text, position);
+    if (c < 0) {
+      const auto byte = static_cast<unsigned char>(text[start]);
+      out += "\\x";
+      out += kHexDigits[byte >> 4];
+      out += kHexDigits[byte & 15];
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      AppendControl(out, c);
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out.append(text.substr(start, position - start));
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+std::string QuotedIfNeeded(std::string_view text) {
+  for (std::size_t position = 0; position < text.size();) {
+    const long c = NextCodePoint(text, position);
+    if (c <= ' ' || (c >= 0x7F && c < 0xA0) || c == '\'' || c == '"' || c == '\\') {
+      return Quoted(text);
+    }
+  }
+  return text.empty() ? Quoted(text) : std::string(text);
+}
+
+}  // namespace kelvaro

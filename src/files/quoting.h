@@ -1,0 +1,19 @@
+// Outside texts (file names, CSV bytes) in a message, quoted as GNU tools quote them, so that a
+// message is always one line of plain text and nothing in it reaches the terminal as a control.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+// The text in single quotes. A backslash is written "\\"; control characters are escaped, by
+// name where C has one ("\n", "\t") and otherwise in octal ("\033"), the C1 controls as
+// "\u0080" to "\u009f", and every byte that starts no UTF-8 character as "\x9b".
+std::string Quoted(std::string_view text);
+// The text as it is where it reads plainly (a file name before a colon, as GNU tools write it):
+// only a text that holds a blank, a quote, a backslash, a control character or a byte that is
+// not UTF-8 is quoted.
+std::string QuotedIfNeeded(std::string_view text);
+
+}  // namespace kelvaro
