@@ -228,6 +228,19 @@ Clock::time_point Expect(std::optional<Clock::time_point> moment, const std::str
   return *moment;
 }
 
+// The medians of peaks taken pair by pair, and of their ratios.
+void SetFromPeaks(PairedMeasure& measure, const std::vector<double>& ours,
+                  const std::vector<double>& theirs) {
+  measure.pairs = static_cast<int>(std::min(ours.size(), theirs.size()));
+  measure.oursMedian = Median(ours);
+  measure.theirsMedian = Median(theirs);
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+    if (theirs[i] > 0) ratios.push_back(ours[i] / theirs[i]);
+  }
+  measure.ratioMedian = Median(ratios);
+}
+
 const std::vector<std::string> kMessageBox = {"--msgbox", "Press RETURN to continue", "7", "40"};
 const std::vector<std::string> kMenu = {"--menu",
                                         "MAIN MENU",
@@ -296,14 +309,7 @@ std::vector<PairedMeasure> StartUp(const std::string& binary, const std::string&
     });
   }
   if (time.error.empty()) {
-    memory.pairs = time.pairs;
-    memory.oursMedian = Median(oursPeak);
-    memory.theirsMedian = Median(theirsPeak);
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < oursPeak.size() && i < theirsPeak.size(); ++i) {
-      if (theirsPeak[i] > 0) ratios.push_back(oursPeak[i] / theirsPeak[i]);
-    }
-    memory.ratioMedian = Median(ratios);
+    SetFromPeaks(memory, oursPeak, theirsPeak);
   } else {
     memory.error = time.error;
   }
@@ -341,10 +347,20 @@ PairedMeasure KeyAnswer(const std::string& binary, const std::string& home) {
   }
 }
 
-PairedMeasure Listing(const std::string& binary, const std::string& home, int entries, int pairs) {
+// The time of the listing; with memory, also the peak resident memory (VmHWM) of each program
+// once its list is shown.
+PairedMeasure Listing(const std::string& binary, const std::string& home, int entries, int pairs,
+                      PairedMeasure* memory = nullptr) {
   PairedMeasure measure =
       Named("open dialog's listing, " + std::to_string(entries) + " entries",
             "Enter on the path to the list shown", "--fselect, exec to the list shown", "ms");
+  if (memory != nullptr) {
+    *memory = Named("peak resident memory of the open dialog's listing, " +
+                        std::to_string(entries) + " entries (VmHWM)",
+                    "the list shown", "--fselect, the list shown", "MB");
+  }
+  std::vector<double> oursPeaks;
+  std::vector<double> theirsPeaks;
   try {
     const std::string& directory = DirectoryOfEntries(entries);
     std::unique_ptr<PtyProgram> ours = AtMainMenu(binary, home, directory);
@@ -356,20 +372,32 @@ PairedMeasure Listing(const std::string& binary, const std::string& home, int en
       // The list is drawn where it was: only the bar and the path field change, once the
       // listing is made.
       const Clock::time_point sent = ours->send("\r");
-      return Milliseconds(Expect(ours->quietAfter("", milliseconds(200)), "no listing") - sent);
+      const double took =
+          Milliseconds(Expect(ours->quietAfter("", milliseconds(200)), "no listing") - sent);
+      oursPeaks.push_back(ours->peakKilobytes() / 1024);
+      return took;
     };
     auto dialogList = [&] {
       PtyProgram theirs(kDialogBinary, {"--fselect", directory + "/", "20", "70"}, home, home);
-      return Milliseconds(Expect(theirs.quietAfter(kFirstListed, milliseconds(200)),
-                                 "dialog --fselect listed nothing") -
-                          theirs.started());
+      const double took = Milliseconds(Expect(theirs.quietAfter(kFirstListed, milliseconds(200)),
+                                              "dialog --fselect listed nothing") -
+                                       theirs.started());
+      theirsPeaks.push_back(theirs.peakKilobytes() / 1024);
+      return took;
     };
-    return Paired(measure, pairs, std::function<double()>(listAgain),
-                  std::function<double()>(dialogList));
+    measure = Paired(measure, pairs, std::function<double()>(listAgain),
+                     std::function<double()>(dialogList));
   } catch (const Failure& failure) {
     measure.error = failure.what;
-    return measure;
   }
+  if (memory != nullptr) {
+    if (measure.error.empty()) {
+      SetFromPeaks(*memory, oursPeaks, theirsPeaks);
+    } else {
+      memory->error = measure.error;
+    }
+  }
+  return measure;
 }
 
 // A save as POLICE where "police.#3" stands: the name matched without regard to case.
@@ -467,7 +495,9 @@ std::vector<PairedMeasure> MeasureSideBySide(const std::string& binary,
   std::vector<PairedMeasure> measures = StartUp(binary, home.path(), memory);
   measures.push_back(KeyAnswer(binary, home.path()));
   measures.push_back(Listing(binary, home.path(), 10000, 11));
-  measures.push_back(Listing(binary, home.path(), 100000, 5));
+  PairedMeasure listingMemory;
+  measures.push_back(Listing(binary, home.path(), 100000, 5, &listingMemory));
+  measures.push_back(listingMemory);
   measures.push_back(Save());
   return measures;
 }

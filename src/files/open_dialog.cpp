@@ -1,9 +1,8 @@
 #include "files/open_dialog.h"
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "bank/bank.h"
 #include "files/bankfile.h"
@@ -100,18 +99,13 @@ int PickFile(const kit::NameTable& names, int count) {
   std::string type = "A";
   int choice = 1;
   // The platform lists only 8.3 names; anything longer is cut for the list, never the file.
-  // The list is copied only then: a large directory's names are many.
-  const auto end = names.begin() + count + 1;
-  if (std::any_of(names.begin(), end,
-                  [](const std::string& name) { return name.size() > kListItemWidth; })) {
-    std::vector<std::string> items(names.begin(), end);
-    for (std::string& item : items) {
-      if (item.size() > kListItemWidth) item.resize(kListItemWidth);
-    }
-    kit::SCRLWIND(items, count, type, choice, 0);
-  } else {
-    kit::SCRLWIND(names, count, type, choice, 0);
-  }
+  // The names are read from the table as they are drawn: a large directory's names are many.
+  const kit::ScrollItems items{names.size(), [&names](std::size_t index) {
+                                 std::string name = names[index];
+                                 if (name.size() > kListItemWidth) name.resize(kListItemWidth);
+                                 return name;
+                               }};
+  kit::SCRLWIND(items, count, type, choice, 0);
   return choice;
 }
 

@@ -1,6 +1,7 @@
 #include "kit/dirwind.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string_view>
 #include <utility>
 
@@ -90,15 +91,55 @@ std::string DirectoryTime(int hour, int minute) {
   return std::string(text, sizeof text);
 }
 
-const DirectoryDetail& DetailTable::operator[](std::size_t index) const {
-  if (filled_[index] == 0) {
-    const DirectoryEntry& entry = listing_->entry(index - 1);
-    rows_[index] =
-        DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
-                        DirectoryTime(entry.hour, entry.minute), AttributeValue(entry.attribute)};
-    filled_[index] = 1;
+std::size_t NameTable::size() const {
+  return listing_ ? listing_->size() + 1 : names_.size();
+}
+
+std::string NameTable::operator[](std::size_t index) const {
+  if (!listing_) return names_[index];
+  if (index == 0) return std::string();
+  const std::size_t entry = index - 1;
+  return EntryName(std::string(listing_->name(entry)), listing_->group(entry) == kVolumeLabel);
+}
+
+bool NameTable::operator==(const NameTable& other) const {
+  if (size() != other.size()) return false;
+  for (std::size_t i = 0; i < size(); ++i) {
+    if ((*this)[i] != other[i]) return false;
   }
-  return rows_[index];
+  return true;
+}
+
+void PrintTo(const NameTable& table, std::ostream* out) {
+  *out << "{";
+  for (std::size_t i = 0; i < table.size(); ++i)
+    *out << (i == 0 ? "\"" : ", \"") << table[i] << '"';
+  *out << "}";
+}
+
+void NameTable::fillFrom(std::shared_ptr<const DirectoryListing> listing) {
+  names_.clear();
+  listing_ = std::move(listing);
+}
+
+DetailTable::DetailTable(std::initializer_list<DirectoryDetail> rows) : size_(rows.size()) {
+  std::size_t index = 0;
+  for (const DirectoryDetail& row : rows) rows_.emplace(index++, row);
+}
+
+const DirectoryDetail& DetailTable::operator[](std::size_t index) const {
+  auto found = rows_.find(index);
+  if (found == rows_.end()) {
+    DirectoryDetail detail;  // row 0 holds nothing
+    if (index > 0 && index < size_ && listing_) {
+      const DirectoryEntry entry = listing_->entry(index - 1);
+      detail =
+          DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
+                          DirectoryTime(entry.hour, entry.minute), AttributeValue(entry.attribute)};
+    }
+    found = rows_.emplace(index, std::move(detail)).first;
+  }
+  return found->second;
 }
 
 DirectoryDetail& DetailTable::operator[](std::size_t index) {
@@ -113,11 +154,9 @@ bool DetailTable::operator==(const DetailTable& other) const {
   return true;
 }
 
-void DetailTable::fillFrom(std::shared_ptr<DirectoryListing> listing) {
-  // Row 0 holds nothing and is there at once.
-  rows_.assign(listing->size() + 1, DirectoryDetail{});
-  filled_.assign(listing->size() + 1, 0);
-  filled_[0] = 1;
+void DetailTable::fillFrom(std::shared_ptr<const DirectoryListing> listing) {
+  size_ = listing->size() + 1;
+  rows_.clear();
   listing_ = std::move(listing);
 }
 
@@ -140,10 +179,7 @@ void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameT
       });
 
   count = static_cast<int>(listing->size());
-  names.assign(static_cast<std::size_t>(count) + 1, std::string());
-  for (std::size_t i = 0; i < listing->size(); ++i) {
-    names[i + 1] = EntryName(listing->name(i), listing->group(i) == kVolumeLabel);
-  }
+  names.fillFrom(listing);
   if (letterMask > kDetailMaskAbove) details.fillFrom(listing);
 }
 

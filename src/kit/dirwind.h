@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,19 +23,42 @@ struct DirectoryDetail {
   bool operator==(const DirectoryDetail&) const = default;
 };
 
-// Both tables run from 1 to the entry count; element 0 exists and holds nothing.
-using NameTable = std::vector<std::string>;
+// Both tables run from 1 to the entry count; element 0 exists and holds nothing. Filled by
+// DIRLIST, they read from the listing itself, so a large directory's names are held once and
+// its details only where a row is read.
+
+class DetailTable;
+
+// The name table.
+class NameTable {
+ public:
+  NameTable() = default;
+  // A table of these names, element 0 among them.
+  NameTable(std::initializer_list<std::string> names) : names_(names) {}
+
+  std::size_t size() const;
+  std::string operator[](std::size_t index) const;
+  bool operator==(const NameTable& other) const;
+  friend void PrintTo(const NameTable& table, std::ostream* out);
+
+ private:
+  friend void DIRLIST(const std::string&, std::string&, int&, NameTable&, DetailTable&);
+  void fillFrom(std::shared_ptr<const DirectoryListing> listing);
+
+  std::vector<std::string> names_;
+  std::shared_ptr<const DirectoryListing> listing_;
+};
 
 // The detail table, each row filled from a stat of its entry when it is first read: a caller
-// that never reads the table does not wait for a stat of every entry, and one that reads it
-// finds what the stat said then.
+// that never reads the table does not wait for a stat of every entry, nor hold a row for each,
+// and one that reads it finds what the stat said then.
 class DetailTable {
  public:
   DetailTable() = default;
-  DetailTable(std::initializer_list<DirectoryDetail> rows) : rows_(rows), filled_(rows.size(), 1) {}
+  DetailTable(std::initializer_list<DirectoryDetail> rows);
 
-  std::size_t size() const { return rows_.size(); }
-  bool empty() const { return rows_.empty(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
   const DirectoryDetail& operator[](std::size_t index) const;
   DirectoryDetail& operator[](std::size_t index);
   // Row by row, every row filled.
@@ -42,11 +67,11 @@ class DetailTable {
  private:
   friend void DIRLIST(const std::string&, std::string&, int&, NameTable&, DetailTable&);
   // Rows 1 to the listing's size, from its entries.
-  void fillFrom(std::shared_ptr<DirectoryListing> listing);
+  void fillFrom(std::shared_ptr<const DirectoryListing> listing);
 
-  mutable std::vector<DirectoryDetail> rows_;
-  mutable std::vector<char> filled_;
-  std::shared_ptr<DirectoryListing> listing_;
+  std::size_t size_ = 0;
+  mutable std::map<std::size_t, DirectoryDetail> rows_;  // the rows read so far
+  std::shared_ptr<const DirectoryListing> listing_;
 };
 
 // The attribute letters, in the order of their bits (R = 1 ... L = 128).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <functional>
 
 #include "kit/numbers.h"
 #include "kit/screen.h"
@@ -34,9 +36,10 @@ constexpr char kMarkerFirst = 25;   // ↓: more below only
 constexpr char kMarkerLast = 24;    // ↑: more above only
 constexpr char kMarkerMiddle = 18;  // ↕
 
+// What the list keeps of an item, a few bytes each however long the list: its text is read
+// again from the caller's items when it is drawn.
 struct MenuItem {
-  std::string text;        // as displayed: the marking "@" removed
-  int hotKeyPosition = 2;  // 1-based in the displayed line, whose first cell is the mark
+  std::uint8_t hotKeyPosition = 2;  // 1-based in the displayed line, whose first cell is the mark
   char hotKey = kNoHotKey;
   char mark = kBlankMark;
   bool divider = false;
@@ -89,7 +92,8 @@ void WriteInWindow(const std::string& text, int row, int column, int attribute,
 
 class ScrollMenu {
  public:
-  ScrollMenu(const std::vector<std::string>& items, int count, int hotAttribute) : count_(count) {
+  ScrollMenu(const ScrollItems& items, int count, int hotAttribute)
+      : text_(items.text), count_(count) {
     const KitState& kit = State();
     const ActiveFrame& frame = kit.active;
     width_ = frame.width;
@@ -102,22 +106,18 @@ class ScrollMenu {
 
     items_.resize(static_cast<std::size_t>(count_) + 1);
     for (int i = 1; i <= count_; ++i) {
-      const std::string& text = items[static_cast<std::size_t>(i)];
+      const std::string text = text_(static_cast<std::size_t>(i));
       MenuItem& item = items_[static_cast<std::size_t>(i)];
-      // Only an "@" from the third character on marks a hot key, so an item may begin with
-      // a character followed by a plain "@".
-      const std::size_t marker = text.size() > 2 ? text.find(kHotKeyMarker, 2) : std::string::npos;
+      const std::size_t marker = HotKeyMarker(text);
+      const int limit = marker == std::string::npos ? width_ - 4 : width_ - 3;
+      if (static_cast<int>(text.size()) > limit) KitFail(kGroupScroll, kItemTooWide);
       if (marker == std::string::npos) {
-        item.text = text;
         item.hotKeyPosition = 2;
         item.hotKey = text.empty() ? kNoHotKey : UpperAscii(text[0]);
       } else {
-        item.text = text.substr(0, marker) + text.substr(marker + 1);
-        item.hotKeyPosition = static_cast<int>(marker) + 1;
+        item.hotKeyPosition = static_cast<std::uint8_t>(marker + 1);
         item.hotKey = UpperAscii(text[marker - 1]);
       }
-      const int limit = marker == std::string::npos ? width_ - 4 : width_ - 3;
-      if (static_cast<int>(text.size()) > limit) KitFail(kGroupScroll, kItemTooWide);
       // A divider is a line across the window that the cursor steps over; it needs an item on
       // either side and a list that never scrolls, otherwise it is an ordinary item "-".
       if (text == "-" && i != 1 && i != count_ && fits_) {
@@ -221,6 +221,12 @@ class ScrollMenu {
  private:
   MenuItem& Item(int index) { return items_[static_cast<std::size_t>(index)]; }
 
+  // Only an "@" from the third character on marks a hot key, so an item may begin with a
+  // character followed by a plain "@".
+  static std::size_t HotKeyMarker(const std::string& text) {
+    return text.size() > 2 ? text.find(kHotKeyMarker, 2) : std::string::npos;
+  }
+
   // Hot keys only look forward, so pressing the current item's key again moves on to the next
   // item with the same key instead of standing still.
   int FindHotKey(char hotKey) {
@@ -237,7 +243,11 @@ class ScrollMenu {
       LINEW(line, lineType);
       return;
     }
-    std::string shown = item.mark + item.text;
+    std::string text = text_(static_cast<std::size_t>(index));
+    if (const std::size_t marker = HotKeyMarker(text); marker != std::string::npos) {
+      text.erase(marker, 1);
+    }
+    std::string shown = item.mark + text;
     shown.resize(static_cast<std::size_t>(width_ - 2), ' ');
     const int lineAttribute = bar ? colours_.bar : colours_.line;
     const int hotAttribute = bar ? colours_.barHotKey : colours_.lineHotKey;
@@ -300,6 +310,7 @@ class ScrollMenu {
     ShowCursor();
   }
 
+  std::function<std::string(std::size_t)> text_;
   std::vector<MenuItem> items_;
   int count_;
   bool exactlySingle_ = false;
@@ -319,16 +330,22 @@ class ScrollMenu {
 
 }  // namespace
 
-void SCRLWIND(const std::vector<std::string>& items, int count, std::string& type, int& choice,
+void SCRLWIND(const ScrollItems& items, int count, std::string& type, int& choice,
               int hotAttribute) {
   const KitState& kit = State();
   if (kit.active.window < 0) WINDERR(kGroupNoActiveWindow);
-  if (static_cast<int>(items.size()) <= count) KitFail(kGroupScroll, kArrayDimension);
+  if (static_cast<long long>(items.held) <= count) KitFail(kGroupScroll, kArrayDimension);
   if (count < 1) KitFail(kGroupScroll, kNoEntries);
   if (kit.active.width < kMinimumWidth) KitFail(kGroupScroll, kTooNarrow);
   ScrollMenu menu(items, count, hotAttribute);
   for (char& c : type) c = UpperAscii(c);
   menu.Run(type, choice);
+}
+
+void SCRLWIND(const std::vector<std::string>& items, int count, std::string& type, int& choice,
+              int hotAttribute) {
+  SCRLWIND(ScrollItems{items.size(), [&items](std::size_t index) { return items[index]; }}, count,
+           type, choice, hotAttribute);
 }
 
 }  // namespace kelvaro::kit

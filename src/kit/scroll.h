@@ -2,6 +2,8 @@
 // hot keys, an optional position marker in the right border and three selection types.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,15 @@ namespace kelvaro::kit {
 //                 chosen, 0 after Esc, -1 after Tab in type "S" with a single item
 //   hotAttribute  attribute of the hot-key characters; 0 = not highlighted
 void SCRLWIND(const std::vector<std::string>& items, int count, std::string& type, int& choice,
+              int hotAttribute);
+
+// Texts of a list read one at a time, as they are checked and drawn, so that a long list (a
+// large directory's names) is never copied: indexes 0 to held - 1, as an array's.
+struct ScrollItems {
+  std::size_t held = 0;
+  std::function<std::string(std::size_t index)> text;
+};
+void SCRLWIND(const ScrollItems& items, int count, std::string& type, int& choice,
               int hotAttribute);
 
 }  // namespace kelvaro::kit

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
-#include <type_traits>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,6 @@
 #include "platform/descriptors.h"
 #include "platform/dos_names.h"
 #include "platform/host_faults.h"
-#include "platform/write_access.h"
 
 namespace kelvaro {
 namespace {
@@ -65,87 +65,42 @@ void SetModificationTime(DirectoryEntry& entry, const std::tm* converted) {
   entry.second = local.tm_sec;
 }
 
-using Listed = DirectoryListing::Listed;
+// At most 8 characters, a full stop and 3.
+constexpr std::size_t kLongestDosName = kDosNameLength + 1 + kDosExtensionLength;
 
-// The listing's order: by name without regard to case, names that differ only in case in
-// byte order.
-bool ListedBefore(const Listed& a, const Listed& b) {
-  const std::string& first = a.entry.name;
-  const std::string& second = b.entry.name;
-  auto upperLess = [](char x, char y) { return UpperAscii(x) < UpperAscii(y); };
-  if (std::lexicographical_compare(first.begin(), first.end(), second.begin(), second.end(),
-                                   upperLess)) {
-    return true;
-  }
-  if (std::lexicographical_compare(second.begin(), second.end(), first.begin(), first.end(),
-                                   upperLess)) {
-    return false;
-  }
-  return first < second;
+// One entry of a host listing: what the directory gives at once, nothing more, so that a large
+// directory's listing needs little more than its names.
+struct HostEntry {
+  std::array<char, kLongestDosName> characters{};
+  std::uint8_t length = 0;
+  std::uint8_t attribute = 0;  // from the entry's d_type, or from its stat where that was read
+  std::uint8_t group = 0;
+
+  std::string_view name() const { return {characters.data(), length}; }
+};
+
+// The listing's order: by name without regard to case, in byte order; names that differ only
+// in case in byte order too.
+bool NameBefore(std::string_view a, std::string_view b) {
+  const auto folded = [](char c) { return static_cast<unsigned char>(UpperAscii(c)); };
+  const auto byFolded = [&folded](char x, char y) { return folded(x) < folded(y); };
+  if (std::ranges::lexicographical_compare(a, b, byFolded)) return true;
+  if (std::ranges::lexicographical_compare(b, a, byFolded)) return false;
+  return a < b;
 }
 
-// Sorts in the order of ListedBefore, folding each name once into a key that compares as its
-// folded characters do: in the order of char, eight at a time, and the shorter of two names
-// that agree as far as it goes first.
-void SortByName(std::vector<Listed>& entries) {
-  constexpr unsigned kCharOrder = std::is_signed_v<char> ? 0x80 : 0x00;
-  constexpr std::size_t kKeyLength = 16;
-  struct Key {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::uint32_t length = 0;
-    std::uint32_t index = 0;
-  };
-  std::vector<Key> keys(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string& name = entries[i].entry.name;
-    if (name.size() > kKeyLength) {  // never for a DOS name; compared in full all the same
-      std::sort(entries.begin(), entries.end(), ListedBefore);
-      return;
-    }
-    Key& key = keys[i];
-    for (std::size_t at = 0; at < kKeyLength; ++at) {
-      const std::uint64_t folded =
-          at < name.size() ? (static_cast<unsigned char>(UpperAscii(name[at])) ^ kCharOrder) : 0;
-      std::uint64_t& word = at < 8 ? key.high : key.low;
-      word = (word << 8) | folded;
-    }
-    key.length = static_cast<std::uint32_t>(name.size());
-    key.index = static_cast<std::uint32_t>(i);
-  }
-  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    if (a.length != b.length) return a.length < b.length;
-    return entries[a.index].entry.name < entries[b.index].entry.name;
-  });
-  std::vector<Listed> sorted;
-  sorted.reserve(entries.size());
-  for (const Key& key : keys) sorted.push_back(std::move(entries[key.index]));
-  entries = std::move(sorted);
+// An entry's status as stat(2) takes it, following a link, or the link's own when its target
+// is gone; false when neither can be had.
+bool EntryStatus(int directoryFd, const char* name, struct stat& status) {
+  return fstatat(directoryFd, name, &status, 0) == 0 ||
+         fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// An entry's status as stat(2) takes it, following a link, or the link's own when its
-// target is gone; false when neither can be had.
-bool EntryStatus(int directoryFd, const char* name, struct statx& status) {
-  constexpr unsigned kShown = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
-  for (int flags : {AT_NO_AUTOMOUNT, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW}) {
-    if (statx(directoryFd, name, flags, kListingStatusMask, &status) == 0) {
-      if ((status.stx_mask & kShown) == kShown) return true;
-      break;  // a file system that leaves fields out: stat(2) fills them in
-    }
-  }
-  struct stat full;
-  if (fstatat(directoryFd, name, &full, 0) != 0 &&
-      fstatat(directoryFd, name, &full, AT_SYMLINK_NOFOLLOW) != 0) {
-    return false;
-  }
-  status = {};
-  status.stx_mask = kShown;  // nothing the write rule could go by: the kernel is asked
-  status.stx_mode = static_cast<std::uint16_t>(full.st_mode);
-  status.stx_size = static_cast<std::uint64_t>(full.st_size);
-  status.stx_mtime.tv_sec = full.st_mtime;
-  return true;
+// Whether this process may write the entry, as the kernel answers for the process's effective
+// user and groups (the ones a save writes with), following a link to its target (the file a
+// save writes through the link); a link whose target is gone is not writable.
+bool Writable(int directoryFd, const char* name) {
+  return faccessat(directoryFd, name, W_OK, AT_EACCESS) == 0;
 }
 
 // The attributes an entry of a kind the directory names can have, without R and with it;
@@ -177,55 +132,53 @@ std::optional<std::array<int, 2>> AttributesOfKind(unsigned char type) {
   return std::array<int, 2>{AttributeFromMode(mode, true), AttributeFromMode(mode, false)};
 }
 
-// The statuses of the entries of one open directory, as a listing shows them.
-class EntryStatuses {
+// The listing of one open directory, each entry's details read from a stat when asked for.
+class HostListing final : public DirectoryListing {
  public:
   // Takes the directory's descriptor over.
-  explicit EntryStatuses(int directoryFd) : directory_(directoryFd), access_(directoryFd) {}
+  explicit HostListing(int directoryFd) : directory_(directoryFd) {}
 
-  int directoryFd() const { return directory_.get(); }
+  std::size_t size() const override { return entries_.size(); }
+  std::string_view name(std::size_t index) const override { return entries_[index].name(); }
+  int group(std::size_t index) const override { return entries_[index].group; }
 
-  // One status per entry, relative to the directory, with only the fields the entry shows;
-  // whether it may be written comes from the same status where that settles it. False when
-  // the entry has none: it is gone.
-  bool read(DirectoryEntry& entry) {
-    struct statx status;
+  DirectoryEntry entry(std::size_t index) const override {
+    const HostEntry& listed = entries_[index];
+    DirectoryEntry entry;
+    entry.name = listed.name();
+    entry.attribute = listed.attribute;
+    read(entry);
+    return entry;
+  }
+
+  // True when an entry's kind may stand for its status until the status is read: the process
+  // may search the directory, so the status of every entry can be had. In a directory it may
+  // only read, no entry has a status, and none is listed.
+  bool kindsStandForStatus() const {
+    struct stat self;
+    return fstatat(directory_.get(), ".", &self, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+  // The attribute, size and modification time from a stat of the entry, relative to the
+  // directory; false, and the entry as it was, when it has none: it is gone.
+  bool read(DirectoryEntry& entry) const {
+    struct stat status;
     if (!EntryStatus(directory_.get(), entry.name.c_str(), status)) return false;
     entry.attribute =
-        AttributeFromMode(status.stx_mode, access_.writable(entry.name.c_str(), status));
-    entry.size = S_ISREG(status.stx_mode) ? static_cast<std::int64_t>(status.stx_size) : 0;
-    SetModificationTime(entry, localTimes_.of(static_cast<time_t>(status.stx_mtime.tv_sec)));
+        AttributeFromMode(status.st_mode, Writable(directory_.get(), entry.name.c_str()));
+    entry.size = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+    SetModificationTime(entry, localTimes_.of(status.st_mtime));
     return true;
   }
 
-  // True when an entry's kind may stand for its status until the status is read: the status
-  // of any entry can then be had, so leaving it unread lists what reading it would list. Not
-  // so in a directory the process may not search (no entry has a status to read), or under a
-  // security module that can withhold the status of one entry and not of another.
-  bool kindsStandForStatus() const {
-    struct statx self;
-    if (::statx(directory_.get(), ".", AT_SYMLINK_NOFOLLOW, STATX_TYPE, &self) != 0) return false;
-    return !access_.credentials().statusPolicy;
-  }
+  void add(const HostEntry& entry) { entries_.push_back(entry); }
+  void sort() { std::ranges::sort(entries_, NameBefore, &HostEntry::name); }
+  int directoryFd() const { return directory_.get(); }
 
  private:
   FileDescriptor directory_;
-  WriteAccess access_;
-  LocalTimes localTimes_;
-};
-
-// A directory's listing whose entries are read when first asked for.
-class HostListing final : public DirectoryListing {
- public:
-  HostListing(std::vector<Listed> entries, std::unique_ptr<EntryStatuses> statuses)
-      : DirectoryListing(std::move(entries)), statuses_(std::move(statuses)) {}
-
- protected:
-  // An entry gone since it was listed keeps what its kind gave it.
-  void readStatus(DirectoryEntry& entry) override { statuses_->read(entry); }
-
- private:
-  std::unique_ptr<EntryStatuses> statuses_;
+  std::vector<HostEntry> entries_;
+  mutable LocalTimes localTimes_;
 };
 
 }  // namespace
@@ -247,8 +200,9 @@ std::shared_ptr<DirectoryListing> ListHostDirectory(const std::string& directory
   const DosFields wanted = DosFieldsOf(namePattern, true);
   const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd < 0) ThrowDirectoryErrno(errno);
-  auto statuses = std::make_unique<EntryStatuses>(directoryFd);
-  // The stream reads the names through a descriptor of its own; the statuses keep theirs.
+  auto listing = std::make_shared<HostListing>(directoryFd);
+  // The stream reads the names through a descriptor of its own; the listing keeps its own for
+  // the stats it makes later.
   const int streamFd = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
   if (streamFd < 0) ThrowDirectoryErrno(errno);
   DIR* raw = fdopendir(streamFd);
@@ -258,11 +212,10 @@ std::shared_ptr<DirectoryListing> ListHostDirectory(const std::string& directory
     ThrowDirectoryErrno(error);
   }
   DirectoryStream stream(raw);
-  const bool kindsStand = statuses->kindsStandForStatus();
+  const bool kindsStand = listing->kindsStandForStatus();
   // The groups of the two attributes of each kind, asked once a listing.
   std::array<std::optional<std::array<int, 2>>, 256> groupsOfKind{};
 
-  std::vector<Listed> entries;
   for (;;) {
     errno = 0;
     const dirent* found = readdir(stream.get());
@@ -270,10 +223,11 @@ std::shared_ptr<DirectoryListing> ListHostDirectory(const std::string& directory
       if (errno != 0) ThrowDirectoryErrno(errno);
       break;
     }
-    std::string name(found->d_name);
+    const std::string name(found->d_name);
     if (!FitsDos(name) || !DosFieldsMatch(wanted, DosFieldsOf(name, false))) continue;
-    Listed listed;
-    listed.entry.name = std::move(name);
+    HostEntry listed;
+    std::copy(name.begin(), name.end(), listed.characters.begin());
+    listed.length = static_cast<std::uint8_t>(name.size());
     const std::optional<std::array<int, 2>> kind =
         kindsStand ? AttributesOfKind(found->d_type) : std::nullopt;
     if (kind) {
@@ -282,20 +236,23 @@ std::shared_ptr<DirectoryListing> ListHostDirectory(const std::string& directory
       // Whether it may be written does not matter to the caller: the kind settles the group.
       if ((*known)[0] == (*known)[1]) {
         if ((*known)[0] == 0) continue;
-        listed.entry.attribute = (*kind)[0];
-        listed.group = (*known)[0];
-        entries.push_back(std::move(listed));
+        listed.attribute = static_cast<std::uint8_t>((*kind)[0]);
+        listed.group = static_cast<std::uint8_t>((*known)[0]);
+        listing->add(listed);
         continue;
       }
     }
-    if (!statuses->read(listed.entry)) continue;  // gone since it was read
-    listed.group = groups(listed.entry.attribute);
-    if (listed.group == 0) continue;
-    listed.read = true;
-    entries.push_back(std::move(listed));
+    DirectoryEntry entry;
+    entry.name = name;
+    if (!listing->read(entry)) continue;  // gone since it was read
+    const int group = groups(entry.attribute);
+    if (group == 0) continue;
+    listed.attribute = static_cast<std::uint8_t>(entry.attribute);
+    listed.group = static_cast<std::uint8_t>(group);
+    listing->add(listed);
   }
-  SortByName(entries);
-  return std::make_shared<HostListing>(std::move(entries), std::move(statuses));
+  listing->sort();
+  return listing;
 }
 
 }  // namespace kelvaro

@@ -66,9 +66,8 @@ std::shared_ptr<DirectoryListing> Drives::listDirectory(const std::string& patte
 }
 
 std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) const {
-  // Every attribute a group of its own: no kind settles a group, so every status is read.
-  const std::shared_ptr<DirectoryListing> listing =
-      listDirectory(pattern, [](int attribute) { return attribute + 1; });
+  // Every entry is wanted, so no entry is stat'ed with its name; each is read once, here.
+  const std::shared_ptr<DirectoryListing> listing = listDirectory(pattern, [](int) { return 1; });
   std::vector<DirectoryEntry> entries;
   entries.reserve(listing->size());
   for (std::size_t i = 0; i < listing->size(); ++i) entries.push_back(listing->entry(i));

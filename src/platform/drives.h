@@ -22,10 +22,10 @@ class Drives {
   // name only where the entry's kind in the directory leaves its group open (a regular file
   // is ordinary or read-only, a directory a directory with or without R, a device, pipe or
   // socket a system entry with or without R; a link or an entry of a kind the directory does
-  // not tell can be anything); the others are read when first asked for.
+  // not tell can be anything); the details of every entry are read when it is asked for.
   std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
                                                   const AttributeGroups& groups) const;
-  // Every entry, each with its whole status read with its name.
+  // Every entry, each with its whole status.
   std::vector<DirectoryEntry> listDirectory(const std::string& pattern) const;
   std::string readFile(const std::string& dosPath) const;
   void writeFile(const std::string& dosPath, const std::string& bytes) const;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -119,40 +120,28 @@ struct DirectoryEntry {
 };
 
 // How the caller of a listing tells entries apart by their attribute: 0 for an entry it does
-// not want, and for the others a number of its choosing, the same for entries it treats alike
-// until it reads their details.
+// not want, and for the others a number of its choosing from 1 to 255, the same for entries it
+// treats alike until it reads their details.
 using AttributeGroups = std::function<int(int attribute)>;
 
 // The entries a caller wants of one directory, in listing order. Each entry's name and group
-// are there at once; the rest (attribute, size, date and time, from a stat of the entry) may be
-// read only when the entry is first asked for, so a caller that shows the names alone does not
-// stat every entry. An entry removed before it was stat'ed keeps what its d_type gives it: its
-// attribute without R, size 0 and the earliest date.
+// are there at once; the rest (attribute, size, date and time) comes from a stat of the entry
+// made when the entry is asked for, so a caller that shows the names alone stats no entry whose
+// kind settles its group, and a large listing holds little more than its names.
 class DirectoryListing {
  public:
-  struct Listed {
-    DirectoryEntry entry;  // the name at once, the rest when read is true
-    int group = 0;
-    bool read = false;
-  };
-
-  explicit DirectoryListing(std::vector<Listed> entries) : entries_(std::move(entries)) {}
+  DirectoryListing() = default;
   virtual ~DirectoryListing() = default;
   DirectoryListing(const DirectoryListing&) = delete;
   DirectoryListing& operator=(const DirectoryListing&) = delete;
 
-  std::size_t size() const { return entries_.size(); }
-  const std::string& name(std::size_t index) const { return entries_[index].entry.name; }
-  int group(std::size_t index) const { return entries_[index].group; }
-  // The whole entry, stat'ed now if it was not read with its name.
-  const DirectoryEntry& entry(std::size_t index);
-
- protected:
-  // Fills in, from a stat, an entry that holds its name and what its d_type gives it.
-  virtual void readStatus(DirectoryEntry& entry) { (void)entry; }
-
- private:
-  std::vector<Listed> entries_;
+  virtual std::size_t size() const = 0;
+  // Valid as long as the listing.
+  virtual std::string_view name(std::size_t index) const = 0;
+  virtual int group(std::size_t index) const = 0;
+  // The whole entry as it stands now. An entry gone since it was listed keeps the attribute it
+  // was listed with (from its d_type: without R), size 0 and the earliest date.
+  virtual DirectoryEntry entry(std::size_t index) const = 0;
 };
 
 // A listing of entries already read in full: those the groups want, in their order.

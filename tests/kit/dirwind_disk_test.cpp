@@ -17,7 +17,6 @@
 #include "kit/dirwind.h"
 #include "kit/state.h"
 #include "platform/scripted.h"
-#include "platform/write_access.h"
 #include "support/as_user.h"
 #include "support/temp_dir.h"
 
@@ -194,10 +193,6 @@ TEST_F(DirectoryReaderStatusTest, NamesOrderAndDetailsAreThoseOfEveryStatusRead)
 }
 
 TEST(DirectoryReaderDetails, ReadWhenTheTableIsRead) {
-  if (AccessCredentials::OfProcess().statusPolicy) {
-    GTEST_SKIP() << "a security module in force may withhold a status: every status is read "
-                    "with its name";
-  }
   testing::TempDir directory;
   Make(directory.path(), {"BANK1.#3", Entry::File, 0644, ::getuid(), ::getgid(), "", 12, 15});
   Make(directory.path(), {"BANK2.#3", Entry::File, 0644, ::getuid(), ::getgid(), "", 30, 3});

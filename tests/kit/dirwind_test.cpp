@@ -65,7 +65,9 @@ class DirectoryReaderTest : public ::testing::Test {
     int count = -1;
     kit::DIRLIST(mask, letters, count, names, details);
     EXPECT_EQ(names.size(), static_cast<std::size_t>(count) + 1);
-    return std::vector<std::string>(names.begin() + 1, names.end());
+    std::vector<std::string> found;
+    for (std::size_t i = 1; i < names.size(); ++i) found.push_back(names[i]);
+    return found;
   }
 
   ListingPlatform platform;

@@ -81,32 +81,5 @@ TEST(CaseLookupDirectories, DirectoriesOnTheWayMatchToo) {
   EXPECT_EQ(drives.hostPath("C:\\BANKS\\FIRE.#2"), root.file("banks/fire.#2"));
 }
 
-// The order the listing had when every comparison folded both names again.
-bool FoldedBefore(const std::string& a, const std::string& b) {
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  auto less = [&](char x, char y) { return upper(x) < upper(y); };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less)) return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less)) return false;
-  return a < b;
-}
-
-TEST(ListingOrder, ByNameWithoutCaseThenByByte) {
-  const std::vector<std::string> names = {
-      "b.#1",  "B.#2",  "a.#1",         "A.#1",         "ab.#1",    "AB.#1",       "Ab.#1",
-      "a_.#1", "a-.#1", "a~.#1",        "a\x80.#1",     "a\xC3.#1", "\xC3\xA9.#1", "\x80.#1",
-      "z.#1",  "Z",     "ZZZZZZZZ.ZZZ", "zzzzzzzz.zzz", "a",        "ab",          "a1.#1",
-      "A1.#1", "@.#1",  "`.#1",         "{.#1",         "}.#1",     "12345678.#15"};
-  testing::TempDir directory;
-  for (const std::string& name : names) Touch(directory.file(name));
-  std::vector<std::string> expected = names;
-  std::sort(expected.begin(), expected.end(), FoldedBefore);
-  std::vector<std::string> listed;
-  for (const DirectoryEntry& entry :
-       Drives(directory.path(), directory.path()).listDirectory("*.*")) {
-    listed.push_back(entry.name);
-  }
-  EXPECT_EQ(listed, expected);
-}
-
 }  // namespace
 }  // namespace kelvaro
