@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
   };
   constexpr SideLimit kSideLimits[] = {
       {"start-up", 1.10},
-      {"peak resident memory", 1.15},
+      {"peak resident memory at the first full screen", 1.15},
       {"saving", 1.25},
   };
   SideTable side;
