@@ -567,13 +567,17 @@ TEST_F(CommandLineScanner, AReadOnlyBankFileStopsTheWholeImport) {
       0);
   WriteFile(File("into/FIRE.#0"), "old fire");
   WriteFile(File("into/AIR.#15"), "old air");
-  for (const char* name : {"into", "into/FIRE.#0", "into/AIR.#15", "s.csv"}) {
-    ASSERT_EQ(::chown(File(name).c_str(), kUser, kGroup), 0);
+  // As root the import runs as an ordinary user, whom the file's mode binds.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    for (const char* name : {"into", "into/FIRE.#0", "into/AIR.#15", "s.csv"}) {
+      ASSERT_EQ(::chown(File(name).c_str(), kUser, kGroup), 0);
+    }
   }
   ::chmod(dir.path().c_str(), 0755);
   ::chmod(File("into/AIR.#15").c_str(), 0444);
   const auto before = Snapshot(File("into"));
-  const std::string report = testing::ReportAs(kUser, kGroup, {}, [&] {
+  const auto work = [&] {
     const Outcome outcome =
         RunKelvaro({"import", File("s.csv"), "--into=" + File("into"), "--force"});
     std::string said;
@@ -583,7 +587,8 @@ TEST_F(CommandLineScanner, AReadOnlyBankFileStopsTheWholeImport) {
       said += "said " + outcome.err;
     }
     return said;
-  });
+  };
+  const std::string report = root ? testing::ReportAs(kUser, kGroup, {}, work) : work();
   EXPECT_EQ(report, "");
   EXPECT_EQ(Snapshot(File("into")), before);
 }
