@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "support/child_output.h"
 #include "support/temp_dir.h"
 
 namespace kelvaro {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
 
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& directory) {
@@ -53,32 +50,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
-  Outcome outcome;
-  std::array<pollfd, 2> fds = {{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
-  std::array<std::string*, 2> into = {&outcome.out, &outcome.err};
-  int open = spawned == 0 ? 2 : 0;
-  while (open > 0 && poll(fds.data(), fds.size(), 10000) > 0) {
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      } else {
-        into[i]->append(buffer, static_cast<std::size_t>(got));
-      }
-    }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  int status = 0;
-  if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    outcome.status = WEXITSTATUS(status);
-  }
-  return outcome;
+  return testing::CollectOutput(spawned == 0 ? child : -1, outPipe[0], errPipe[0]);
 }
 
 Outcome RunBinary(const std::vector<std::string>& arguments, const std::string& directory) {

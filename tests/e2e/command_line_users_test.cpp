@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/as_user.h"
+#include "support/child_output.h"
 #include "support/user_tmpfs.h"
 
 namespace kelvaro {
@@ -27,11 +28,8 @@ namespace {
 
 using testing::UserTmpfs;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Capture;
+using testing::Outcome;
 
 // The binary run in directory as the user (uid, gid), with no terminal and HOME there.
 Outcome RunAs(uid_t user, gid_t group, const std::string& directory,
@@ -66,32 +64,7 @@ Outcome RunAs(uid_t user, gid_t group, const std::string& directory,
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  Outcome outcome;
-  std::array<pollfd, 2> fds = {{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
-  std::array<std::string*, 2> into = {&outcome.out, &outcome.err};
-  int open = 2;
-  while (open > 0 && poll(fds.data(), fds.size(), 10000) > 0) {
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      } else {
-        into[i]->append(buffer, static_cast<std::size_t>(got));
-      }
-    }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    outcome.status = WEXITSTATUS(status);
-  }
-  return outcome;
+  return testing::CollectOutput(child, outPipe[0], errPipe[0]);
 }
 
 std::string Read(const std::string& path) {
@@ -99,18 +72,6 @@ std::string Read(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-// The output of a command (standard error with it), and whether it ran and ended with 0.
-bool Capture(const std::string& command, std::string& output) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen((command + " 2>&1").c_str(), "r"), &pclose);
-  if (!pipe) return false;
-  output.clear();
-  char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-    output.append(buffer, got);
-  }
-  return pclose(pipe.release()) == 0;
 }
 
 // Names in "/" the command line could have made by taking "/" for the current directory.

@@ -12,11 +12,13 @@
 
 #include "files/dialog_fixture.h"
 #include "support/as_user.h"
+#include "support/child_output.h"
 #include "support/user_tmpfs.h"
 
 namespace kelvaro {
 namespace {
 
+using testing::Capture;
 using testing::PoliceBank;
 using testing::PoliceRow;
 using testing::ReadBytes;
@@ -53,17 +55,6 @@ std::string SaveAs(const std::string& directory, const std::string& name) {
     }
     return std::string("saved");
   });
-}
-
-bool Capture(const std::string& command, std::string& output) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen((command + " 2>&1").c_str(), "r"), &pclose);
-  if (!pipe) return false;
-  output.clear();
-  char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-    output.append(buffer, got);
-  }
-  return pclose(pipe.release()) == 0;
 }
 
 std::set<std::string> Names(const std::string& directory) {
