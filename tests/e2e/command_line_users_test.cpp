@@ -40,6 +40,9 @@ Outcome RunAs(uid_t user, gid_t group, const std::string& directory,
   const pid_t child = fork();
   if (child < 0) return {};
   if (child == 0) {
+    // Opened before the user changes, so that the user need not reach the build directory
+    // (a clone in a private directory): only the binary itself must be executable.
+    const int binary = open(KELVARO_BINARY, O_RDONLY | O_CLOEXEC);
     const int input = open("/dev/null", O_RDONLY);
     if (input < 0 || dup2(input, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0) {
       _exit(126);
@@ -59,7 +62,7 @@ Outcome RunAs(uid_t user, gid_t group, const std::string& directory,
     std::string home = "HOME=" + directory;
     std::string lang = "LANG=C";
     char* envp[] = {path.data(), home.data(), lang.data(), nullptr};
-    execve(KELVARO_BINARY, argv.data(), envp);
+    if (binary >= 0) fexecve(binary, argv.data(), envp);
     _exit(127);
   }
   close(outPipe[1]);
