@@ -99,8 +99,8 @@ constexpr std::array<LongOption, 10> kLongOptions = {{
 }};
 
 // The first channel's range: every channel number of the bank must fit 16 bits.
-constexpr long kLowestFirstChannel = -32768;
-constexpr long kHighestFirstChannel = 32767 - kHighestChannelCount;
+constexpr long kLowestFirstChannel = kLowestChannelNumber;
+constexpr long kHighestFirstChannel = kHighestChannelNumber - kHighestChannelCount;
 
 CommandLine Wrong(std::string problem) {
   CommandLine command;

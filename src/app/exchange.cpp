@@ -22,9 +22,6 @@ namespace kelvaro {
 
 namespace {
 
-// The disk error of a fault the commands meet themselves, as the drives number theirs.
-constexpr FaultNumber kUnidentified = 51;
-
 // The name of a CSV file in messages: before a colon, and as the file read.
 std::string CsvName(const std::string& path) {
   return path == "-" ? "standard input" : QuotedIfNeeded(path);

@@ -1,7 +1,6 @@
 #include "bank/bank.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "kit/numbers.h"
 
@@ -44,9 +43,7 @@ std::string StoredText(std::string_view text, std::size_t width) {
 }
 
 std::int16_t ToInt16(long value) {
-  constexpr long kLowest = std::numeric_limits<std::int16_t>::min();
-  constexpr long kHighest = std::numeric_limits<std::int16_t>::max();
-  return static_cast<std::int16_t>(std::clamp(value, kLowest, kHighest));
+  return static_cast<std::int16_t>(std::clamp(value, kLowestChannelNumber, kHighestChannelNumber));
 }
 
 void EmptySlot(ChannelRecord& slot) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ constexpr int kBankCount = 16;   // bank numbers 0 to 15, one table row each
 constexpr int kSlotCount = 106;  // slots 0 to 105 of a row
 constexpr int kHighestBankNumber = kBankCount - 1;
 constexpr int kHighestChannelCount = kSlotCount - 1;
+// A channel number's range: 16 bits, as the bank file and the scanner hold it.
+constexpr long kLowestChannelNumber = std::numeric_limits<std::int16_t>::min();
+constexpr long kHighestChannelNumber = std::numeric_limits<std::int16_t>::max();
 constexpr std::size_t kModeWidth = 3;
 constexpr std::size_t kLocationWidth = 15;
 constexpr std::size_t kDescriptionWidth = 20;

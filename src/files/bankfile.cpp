@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "bank/frequency.h"
@@ -62,7 +61,7 @@ class ItemReader {
   // The characters of a numeric item; an empty text where a number belongs reads as 0.
   std::string_view NumberText() {
     SkipBeforeItem();
-    if (AtEnd()) throw Fault(kFaultDataEnded, "bank file ends inside a record");
+    if (AtEnd()) throw Fault(kDataEnded, "bank file ends inside a record");
     if (bytes_[position_] == kQuote) {
       const std::string_view text = QuotedText();
       FinishQuotedItem();
@@ -77,7 +76,7 @@ class ItemReader {
 
   std::string Text() {
     SkipBeforeItem();
-    if (AtEnd()) throw Fault(kFaultDataEnded, "bank file ends inside a record");
+    if (AtEnd()) throw Fault(kDataEnded, "bank file ends inside a record");
     if (bytes_[position_] == kQuote) {
       std::string text(QuotedText());
       FinishQuotedItem();
@@ -113,7 +112,7 @@ class ItemReader {
     const std::size_t start = position_ + 1;
     const std::size_t close = bytes_.find(kQuote, start);
     if (close == std::string_view::npos) {
-      throw Fault(kFaultDataEnded, "bank file ends inside a text");
+      throw Fault(kDataEnded, "bank file ends inside a text");
     }
     position_ = close + 1;
     return bytes_.substr(start, close - start);
@@ -146,15 +145,12 @@ class ItemReader {
 };
 
 [[noreturn]] void Refuse(const char* why) {
-  throw Fault(kFaultBadBankFile, why);
+  throw Fault(kBadBankFile, why);
 }
 
 long ReadInteger(ItemReader& reader) {
   return RoundHalfEven(reader.Number());
 }
-
-constexpr long kLowestInt16 = std::numeric_limits<std::int16_t>::min();
-constexpr long kHighestInt16 = std::numeric_limits<std::int16_t>::max();
 
 }  // namespace
 
@@ -238,8 +234,8 @@ void ParseBankFile(std::string_view bytes, BankRecord& bank, BankRow& row) {
     Refuse("channel count out of range");
   }
   // Every channel number of the row must fit the 16-bit channel number.
-  if (!(firstChannel >= static_cast<double>(kLowestInt16) &&
-        firstChannel + kHighestChannelCount <= static_cast<double>(kHighestInt16))) {
+  if (!(firstChannel >= static_cast<double>(kLowestChannelNumber) &&
+        firstChannel + kHighestChannelCount <= static_cast<double>(kHighestChannelNumber))) {
     Refuse("first channel out of range");
   }
   if (description.size() > kBankDescriptionWidth) description.resize(kBankDescriptionWidth);
@@ -258,7 +254,7 @@ void ParseBankFile(std::string_view bytes, BankRecord& bank, BankRow& row) {
     if (slot >= kSlotCount) Refuse("more records than the row has slots");
     ChannelRecord& record = channels[static_cast<std::size_t>(slot)];
     const long channelNumber = ReadInteger(reader);
-    if (channelNumber < kLowestInt16 || channelNumber > kHighestInt16) {
+    if (channelNumber < kLowestChannelNumber || channelNumber > kHighestChannelNumber) {
       Refuse("channel number out of range");
     }
     // Up to six decimals exactly, more rounded to the hertz.

@@ -13,8 +13,6 @@
 
 namespace kelvaro {
 
-constexpr FaultNumber kFaultDataEnded = 62;    // data ends in the middle of a record
-constexpr FaultNumber kFaultBadBankFile = 64;  // a file the reader refuses
 constexpr char kEndOfFileByte = 26;
 
 // The path (unchanged, possibly empty), the name, a full stop, "#" and the bank number:

@@ -22,8 +22,8 @@ constexpr std::string_view kCommentSeparator = " | ";
 constexpr Frequency kHighestFrequency = Frequency::FromHertz(999'999'999'000'000);
 constexpr Frequency kLowestFrequency = Frequency::FromHertz(-99'999'999'000'000);
 
-constexpr long kLowestChannel = std::numeric_limits<std::int16_t>::min();
-constexpr long kHighestChannel = std::numeric_limits<std::int16_t>::max();
+constexpr long kLowestChannel = kLowestChannelNumber;
+constexpr long kHighestChannel = kHighestChannelNumber;
 
 // The columns the import reads.
 enum Column : std::size_t {

@@ -9,19 +9,21 @@
 namespace kelvaro {
 namespace {
 
+// One text per message; both printer faults show the same one.
+constexpr const char* kPrinterNotResponding = "PRINTER NOT RESPONDING";
+constexpr const char* kUnidentifiedDiskFault = "DISK ERROR:  UN-IDENTIFIED DISK ERROR";
+
 struct FaultText {
   FaultNumber number;
   const char* message;
 };
 
-constexpr std::array<FaultText, 5> kFaultTexts = {{
-    {kFaultPrinterTimeOut, "PRINTER NOT RESPONDING"},
-    {kFaultPrinterDevice, "PRINTER NOT RESPONDING"},
-    {kFaultDiskNotReady, "DISK ERROR:  DISK NOT READY"},
-    {kFaultDeviceNotAvailable, "DISK ERROR:  DISK NOT AVAILABLE"},
-    {kFaultPathNotFound, "DISK ERROR:  PATH NOT FOUND"},
+// The disk faults with a message of their own.
+constexpr std::array<FaultText, 3> kDiskFaultTexts = {{
+    {kDiskNotReady, "DISK ERROR:  DISK NOT READY"},
+    {kDriveNotAvailable, "DISK ERROR:  DISK NOT AVAILABLE"},
+    {kPathNotFound, "DISK ERROR:  PATH NOT FOUND"},
 }};
-constexpr const char* kUnidentifiedDiskFault = "DISK ERROR:  UN-IDENTIFIED DISK ERROR";
 constexpr const char* kPressAnyKey = " Press any key..";
 
 // The windows each restart removes, in order: the printing options with the printing notice,
@@ -38,11 +40,12 @@ constexpr int kSingleFrame = 1;
 }  // namespace
 
 bool IsPrinterFault(FaultNumber number) {
-  return number == kFaultPrinterTimeOut || number == kFaultPrinterDevice;
+  return number == kPrinterTimeOut || number == kPrinterDeviceFault;
 }
 
 std::string FaultMessage(FaultNumber number) {
-  for (const FaultText& text : kFaultTexts) {
+  if (IsPrinterFault(number)) return kPrinterNotResponding;
+  for (const FaultText& text : kDiskFaultTexts) {
     if (text.number == number) return text.message;
   }
   return kUnidentifiedDiskFault;

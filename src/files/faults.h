@@ -9,12 +9,6 @@
 
 namespace kelvaro {
 
-constexpr FaultNumber kFaultPrinterTimeOut = 24;
-constexpr FaultNumber kFaultPrinterDevice = 25;
-constexpr FaultNumber kFaultDeviceNotAvailable = 68;
-constexpr FaultNumber kFaultDiskNotReady = 71;
-constexpr FaultNumber kFaultPathNotFound = 76;
-
 // A disk fault of the save dialog. It ends in the utility menu, not the open dialog: the
 // bank that could not be saved stays in memory and can be saved elsewhere.
 struct SaveFault : Fault {

@@ -8,20 +8,20 @@ namespace kelvaro {
 FaultNumber FaultFromErrno(int error) {
   switch (error) {
     case ENOENT:
-      return 53;
+      return kFileNotFound;
     case ENOTDIR:
       return kPathNotFound;
     case ENOMEDIUM:
-      return 71;
+      return kDiskNotReady;
     case ENOSPC:
     case EDQUOT:
-      return 61;
+      return kDiskFull;
     case EACCES:
     case EPERM:
     case EROFS:
-      return 70;
+      return kAccessDenied;
     case EIO:
-      return 57;
+      return kIoError;
     default:
       return kUnidentified;
   }

@@ -5,17 +5,12 @@
 
 namespace kelvaro {
 
-// Faults of the operations that name a directory: a missing one is "path not found".
-inline constexpr FaultNumber kPathNotFound = 76;
-inline constexpr FaultNumber kDriveNotAvailable = 68;
-inline constexpr FaultNumber kUnidentified = 51;
-
 // The fault number of an operating-system error (errno).
 FaultNumber FaultFromErrno(int error);
 
 // The fault carries the system's own words for the error, for the command line's messages.
 [[noreturn]] void ThrowErrno(int error);
-// As ThrowErrno, for an operation that names a directory.
+// As ThrowErrno, for an operation that names a directory: a missing one is "path not found".
 [[noreturn]] void ThrowDirectoryErrno(int error);
 
 }  // namespace kelvaro

@@ -96,6 +96,22 @@ struct Fault : std::runtime_error {
       : std::runtime_error(what), number(faultNumber) {}
 };
 
+// The fault numbers, one table for every layer. The fault handler has a message of its own for
+// the printer's two and for 68, 71 and 76; to the user every other number is an unidentified
+// disk fault.
+inline constexpr FaultNumber kPrinterTimeOut = 24;      // the spooler did not answer in time
+inline constexpr FaultNumber kPrinterDeviceFault = 25;  // no spooler or queue, a job refused
+inline constexpr FaultNumber kUnidentified = 51;        // any other fault
+inline constexpr FaultNumber kFileNotFound = 53;
+inline constexpr FaultNumber kIoError = 57;
+inline constexpr FaultNumber kDiskFull = 61;     // no space, or the quota is used up
+inline constexpr FaultNumber kDataEnded = 62;    // data ends in the middle of a record
+inline constexpr FaultNumber kBadBankFile = 64;  // a file the bank file reader refuses
+inline constexpr FaultNumber kDriveNotAvailable = 68;
+inline constexpr FaultNumber kAccessDenied = 70;  // no permission, or a read-only file system
+inline constexpr FaultNumber kDiskNotReady = 71;  // no medium in the drive
+inline constexpr FaultNumber kPathNotFound = 76;
+
 // Thrown by nextInput() when no more input can come: the terminal hung up, or a test's
 // script ran out. The run ends cleanly.
 struct InputEnded {};

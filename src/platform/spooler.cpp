@@ -25,9 +25,6 @@
 namespace kelvaro {
 namespace {
 
-constexpr FaultNumber kTimeOut = 24;
-constexpr FaultNumber kDeviceFault = 25;
-
 // cupsd reports this make and model for a queue that has no driver, and a CUPS server passes it
 // on for its raw queues when they are shared. Such a queue hands the bytes to the device as they
 // are, so it gets the code page 437 stream a dot-matrix printer expects.
@@ -54,7 +51,8 @@ std::string TextOf(const char* text) {
 template <typename Function>
 void Resolve(void* library, const char* name, Function& function) {
   function = reinterpret_cast<Function>(::dlsym(library, name));
-  if (function == nullptr) throw Fault(kDeviceFault, std::string("printer: libcups lacks ") + name);
+  if (function == nullptr)
+    throw Fault(kPrinterDeviceFault, std::string("printer: libcups lacks ") + name);
 }
 
 // libcups is loaded by the printing process of each run (SubmitPrintJob), never by the
@@ -86,7 +84,7 @@ struct CupsLibrary {
   CupsLibrary() {
     // Loaded for good: its functions are called until the printing process ends.
     void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw Fault(kDeviceFault, "printer: " + TextOf(::dlerror()));
+    if (library == nullptr) throw Fault(kPrinterDeviceFault, "printer: " + TextOf(::dlerror()));
 #define KELVARO_RESOLVE(name) Resolve(library, #name, name)
     KELVARO_RESOLVE(cupsAddOption);
     KELVARO_RESOLVE(cupsCancelJob2);
@@ -292,9 +290,10 @@ LookupResult LookUpHost(const std::string& host, int port, AddressList& addresse
 
 [[noreturn]] void Fail(const TimeoutWatch& watch, http_t* http, const std::string& what) {
   if (watch.expired || (http != nullptr && Cups().httpError(http) == ETIMEDOUT)) {
-    throw Fault(kTimeOut, "printer: the spooler did not answer in time (" + what + ")");
+    throw Fault(kPrinterTimeOut, "printer: the spooler did not answer in time (" + what + ")");
   }
-  throw Fault(kDeviceFault, "printer: " + what + ": " + TextOf(Cups().cupsLastErrorString()));
+  throw Fault(kPrinterDeviceFault,
+              "printer: " + what + ": " + TextOf(Cups().cupsLastErrorString()));
 }
 
 bool IsRawQueue(const cups_dest_t* dest) {
@@ -396,7 +395,7 @@ void SendJob(const std::string& cp437Stream) {
     }
   } catch (const Fault& fault) {
     // A half-sent job must not print; a server that stopped answering gets no further call.
-    if (fault.number != kTimeOut) Cups().cupsCancelJob2(http, dest->name, jobId, 0);
+    if (fault.number != kPrinterTimeOut) Cups().cupsCancelJob2(http, dest->name, jobId, 0);
     throw;
   }
 }
@@ -433,7 +432,7 @@ struct JobAnswer {
     std::string what = fault.what();
     what.copy(answer.what.data(), answer.what.size() - 1);
   } catch (...) {
-    answer.fault = kDeviceFault;
+    answer.fault = kPrinterDeviceFault;
   }
   const char* bytes = reinterpret_cast<const char*>(&answer);
   std::size_t left = sizeof answer;
@@ -500,7 +499,8 @@ void SubmitPrintJob(const std::string& cp437Stream) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobBoundMilliseconds);
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) throw Fault(kDeviceFault, "printer: no pipe to the job");
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    throw Fault(kPrinterDeviceFault, "printer: no pipe to the job");
   Descriptor answerEnd(ends[0]);
   const pid_t program = ::getpid();
   const pid_t printing = ::fork();
@@ -509,15 +509,16 @@ void SubmitPrintJob(const std::string& cp437Stream) {
     RunPrintingProcess(ends[1], program, cp437Stream);
   }
   ::close(ends[1]);
-  if (printing < 0) throw Fault(kDeviceFault, "printer: no process for the job");
+  if (printing < 0) throw Fault(kPrinterDeviceFault, "printer: no process for the job");
 
   JobAnswer answer;
   std::size_t got = 0;
   const bool ended = ReadAnswer(answerEnd.get(), deadline, answer, got);
   if (!ended) ::kill(printing, SIGKILL);
   WaitFor(printing);
-  if (!ended) throw Fault(kTimeOut, "printer: the job did not end in time");
-  if (got < sizeof answer) throw Fault(kDeviceFault, "printer: the job ended without an answer");
+  if (!ended) throw Fault(kPrinterTimeOut, "printer: the job did not end in time");
+  if (got < sizeof answer)
+    throw Fault(kPrinterDeviceFault, "printer: the job ended without an answer");
   if (answer.fault != 0) {
     answer.what.back() = '\0';
     throw Fault(answer.fault, answer.what.data());

@@ -207,8 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParseBankFile(bytes, bank, row);
   } catch (const Fault& fault) {
     accepted = false;
-    Check(fault.number == kFaultDataEnded || fault.number == kFaultBadBankFile,
-          "an unexpected fault number", fault.number);
+    Check(fault.number == kDataEnded || fault.number == kBadBankFile, "an unexpected fault number",
+          fault.number);
     Check(bank == untouched && row == untouchedRow, "a refused file changed the arguments");
   }
   if (accepted) {
