@@ -10,8 +10,7 @@ namespace {
 
 struct BankState {
   BankTable table;
-  // The row of a bank number the table does not have, made when one is first asked for.
-  std::unique_ptr<BankRow> spareRow;
+  BankRow spareRow;         // the row of a bank number the table does not have
   ChannelRecord spareSlot;  // the slot outside the row
   BankRecord header;
   ProgramFlags flags;
@@ -56,19 +55,6 @@ void EmptySlot(ChannelRecord& slot) {
   slot.other.assign(kOtherWidth, ' ');
 }
 
-BankRow& BankRows::operator[](std::size_t bankNumber) const {
-  std::unique_ptr<BankRow>& row = rows_.at(bankNumber);
-  if (row == nullptr) row = std::make_unique<BankRow>();
-  return *row;
-}
-
-void BankRows::empty() {
-  for (const std::unique_ptr<BankRow>& row : rows_) {
-    if (row == nullptr) continue;
-    for (ChannelRecord& slot : *row) EmptySlot(slot);
-  }
-}
-
 BankTable& Banks() {
   return State().table;
 }
@@ -83,11 +69,7 @@ std::array<std::string, kSlotCount>& ChannelChoices() {
 }
 
 BankRow& Row(int bankNumber) {
-  if (bankNumber < 0 || bankNumber >= kBankCount) {
-    std::unique_ptr<BankRow>& spare = State().spareRow;
-    if (spare == nullptr) spare = std::make_unique<BankRow>();
-    return *spare;
-  }
+  if (bankNumber < 0 || bankNumber >= kBankCount) return State().spareRow;
   return State().table.rows[static_cast<std::size_t>(bankNumber)];
 }
 
@@ -105,10 +87,10 @@ ChannelRecord& Slot(long slot) {
 
 void ResetBankState() {
   BankState& state = State();
-  state.table.rows.empty();
-  if (state.spareRow != nullptr) {
-    for (ChannelRecord& slot : *state.spareRow) EmptySlot(slot);
+  for (BankRow& row : state.table.rows) {
+    for (ChannelRecord& slot : row) EmptySlot(slot);
   }
+  for (ChannelRecord& slot : state.spareRow) EmptySlot(slot);
   EmptySlot(state.spareSlot);
   state.header = BankRecord{};
   state.flags = ProgramFlags{};

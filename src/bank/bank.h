@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,34 +62,8 @@ struct BankRecord {
 
 using BankRow = std::array<ChannelRecord, kSlotCount>;
 
-// The sixteen rows of the table. A row is made, empty, the first time it is used: a session
-// works with one or two banks, and each row is 106 records with texts of their own.
-class BankRows {
- public:
-  BankRow& operator[](std::size_t bankNumber) const;
-  // Every row, each made if it was not yet.
-  class Iterator {
-   public:
-    Iterator(const BankRows& rows, std::size_t index) : rows_(&rows), index_(index) {}
-    BankRow& operator*() const { return (*rows_)[index_]; }
-    Iterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    bool operator==(const Iterator& other) const { return index_ == other.index_; }
-
-   private:
-    const BankRows* rows_;
-    std::size_t index_;
-  };
-  Iterator begin() const { return Iterator(*this, 0); }
-  Iterator end() const { return Iterator(*this, kBankCount); }
-  // Empties the rows that have been made; the others are empty already.
-  void empty();
-
- private:
-  mutable std::array<std::unique_ptr<BankRow>, kBankCount> rows_;
-};
+// The sixteen rows of the table, made at once.
+using BankRows = std::array<BankRow, kBankCount>;
 
 struct BankTable {
   BankRows rows;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,14 +19,14 @@ constexpr int kPromptWindow = 21;
 constexpr int kSavedArea = 1000;  // base attribute of an area registered by SAVEWIND
 
 struct WindowEntry {
-  std::uint8_t top = 0;  // 0 = free
-  std::uint8_t left = 0;
-  std::uint8_t width = 0;
-  std::uint8_t rows = 0;
-  std::uint8_t textAttribute = 0;
-  std::uint16_t baseAttribute = 0;
-  std::uint8_t borderCode = 0;
-  std::uint8_t shadow = 0;
+  int top = 0;  // 0 = free
+  int left = 0;
+  int width = 0;
+  int rows = 0;
+  int textAttribute = 0;
+  int baseAttribute = 0;  // kSavedArea for an area registered by SAVEWIND
+  int borderCode = 0;
+  int shadow = 0;
 };
 
 struct KitSettings {

@@ -120,17 +120,14 @@ void DrawWindow(int window, int top, int left, int width, int rows, const Rectan
         break;
     }
   }
-  {
-    WindowEntry& entry = kit.table[window];
-    entry.top = static_cast<std::uint8_t>(saved.top);
-    entry.left = static_cast<std::uint8_t>(saved.left);
-    entry.width = static_cast<std::uint8_t>(saved.width);
-    entry.rows = static_cast<std::uint8_t>(saved.rows);
-    entry.textAttribute = attribute;
-    entry.baseAttribute = attribute;
-    entry.borderCode = static_cast<std::uint8_t>(frame.borderCode & 0xFF);
-    entry.shadow = static_cast<std::uint8_t>(kit.currentShadow);
-  }
+  kit.table[window] = WindowEntry{.top = saved.top,
+                                  .left = saved.left,
+                                  .width = saved.width,
+                                  .rows = saved.rows,
+                                  .textAttribute = attribute,
+                                  .baseAttribute = attribute,
+                                  .borderCode = frame.borderCode,
+                                  .shadow = kit.currentShadow};
 }
 
 // The second half of opening a window, and the whole of a direct SAVEWIND call.
@@ -143,13 +140,11 @@ void SaveWindow(int window, int& top, int& left, int width, int rows) {
   if (window != 0) WINDMEM(window, 1, saved.top, saved.left, saved.width, saved.rows);
   if (kit.status == 0) {
     // A registered area: nothing drawn, never activatable.
-    WindowEntry& entry = kit.table[window];
-    entry = WindowEntry{};
-    entry.top = static_cast<std::uint8_t>(saved.top);
-    entry.left = static_cast<std::uint8_t>(saved.left);
-    entry.width = static_cast<std::uint8_t>(saved.width);
-    entry.rows = static_cast<std::uint8_t>(saved.rows);
-    entry.baseAttribute = kSavedArea;
+    kit.table[window] = WindowEntry{.top = saved.top,
+                                    .left = saved.left,
+                                    .width = saved.width,
+                                    .rows = saved.rows,
+                                    .baseAttribute = kSavedArea};
   } else {
     DrawWindow(window, top, left, width, rows, saved);
   }
@@ -306,7 +301,7 @@ void COLRWIND(int attribute) {
   if (kit.active.window < 0) WINDERR(kGroupNoActiveWindow);
   kit.active.textAttribute = attribute & 0xFF;
   if (kit.active.window > 0) {
-    kit.table[kit.active.window].textAttribute = static_cast<std::uint8_t>(attribute & 0xFF);
+    kit.table[kit.active.window].textAttribute = attribute & 0xFF;
   }
 }
 
