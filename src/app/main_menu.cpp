@@ -39,7 +39,7 @@ Screen RunMainMenu() {
     case 2:
       return Screen::OpenDialog;
     case 3:
-      Flags().printOnly = "YES";
+      Flags().printOnly = true;
       return Screen::OpenDialog;
     case 4:
       return Screen::Introduction;

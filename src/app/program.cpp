@@ -39,8 +39,12 @@ Screen Run(Screen screen) {
       return RunSaveDialog();
     case Screen::OpenDialog:
       return RunOpenDialog();
-    case Screen::EditChannels:
-      return RunEditChannels();
+    case Screen::ModifyChannel:
+      return RunEditChannels(ChannelEdit::Modify);
+    case Screen::InsertChannel:
+      return RunEditChannels(ChannelEdit::Insert);
+    case Screen::DeleteChannel:
+      return RunEditChannels(ChannelEdit::Delete);
     case Screen::PrintBank:
       return RunPrintBank();
     case Screen::ViewBank:

@@ -134,37 +134,35 @@ bool ChannelInBank(double channel) {
   return InRow(SlotOfChannel(channel));
 }
 
-void StoreChannel(const std::array<std::string, 6>& entryTexts) {
-  const long channelNumber = RoundHalfEven(NumericValue(entryTexts[0]));
-  const long slot = SlotOfChannel(static_cast<double>(channelNumber));
-  StoreChannelInSlot(slot, channelNumber,
-                     {entryTexts[1], entryTexts[2], entryTexts[3], entryTexts[4], entryTexts[5]});
+void StoreChannel(std::string_view channelNumber, const ChannelTexts& texts) {
+  const long number = RoundHalfEven(NumericValue(channelNumber));
+  StoreChannelInSlot(SlotOfChannel(static_cast<double>(number)), number, texts);
 }
 
-void StoreChannelInSlot(long slot, long channelNumber, const std::array<std::string, 5>& fields) {
+void StoreChannelInSlot(long slot, long channelNumber, const ChannelTexts& texts) {
   if (!InRow(slot)) return;
   ChannelRecord& record = Slot(slot);
   record.channelNumber = ToInt16(channelNumber);
-  record.frequency = FrequencyValue(fields[0]).value_or(Frequency());
-  record.mode = StoredText(fields[1], kModeWidth);
-  record.location = StoredText(fields[2], kLocationWidth);
-  record.description = StoredText(fields[3], kDescriptionWidth);
-  record.other = StoredText(fields[4], kOtherWidth);
+  record.frequency = FrequencyValue(texts.frequency).value_or(Frequency());
+  record.mode = StoredText(texts.mode, kModeWidth);
+  record.location = StoredText(texts.location, kLocationWidth);
+  record.description = StoredText(texts.description, kDescriptionWidth);
+  record.other = StoredText(texts.other, kOtherWidth);
 }
 
 bool SlotIsEmpty(long slot) {
   return !InRow(slot) || Slot(slot).frequency.empty();
 }
 
-void AcceptBankHeader(const std::array<std::string, 4>& entryTexts) {
+void AcceptBankHeader(const BankHeaderTexts& texts) {
   BankRecord& bank = CurrentBank();
   std::string description =
-      entryTexts[0].substr(0, std::min(kBankDescriptionWidth, entryTexts[0].size()));
+      texts.description.substr(0, std::min(kBankDescriptionWidth, texts.description.size()));
   std::replace(description.begin(), description.end(), '"', '\'');
   bank.description = description;
-  bank.bankNumber = ToInt16(RoundHalfEven(NumericValue(entryTexts[1])));
-  bank.channelCount = ToInt16(RoundHalfEven(NumericValue(entryTexts[2])));
-  bank.firstChannel = ToSingle(NumericValue(entryTexts[3]));
+  bank.bankNumber = ToInt16(RoundHalfEven(NumericValue(texts.bankNumber)));
+  bank.channelCount = ToInt16(RoundHalfEven(NumericValue(texts.channelCount)));
+  bank.firstChannel = ToSingle(NumericValue(texts.firstChannel));
   RecomputeSlotBase();
   NumberTheBank();
 }

@@ -1,5 +1,6 @@
-// The current bank: its header, the table of channel slots its row lives in, the flags that
-// travel with it between the screens, and the few operations every screen shares.
+// The current bank: its header, the table of channel slots its row lives in, the print-only
+// flag and the open dialog's path that travel with it between the screens, and the few
+// operations every screen shares.
 #pragma once
 
 #include <array>
@@ -70,9 +71,9 @@ struct BankTable {
 };
 
 struct ProgramFlags {
-  std::string printOnly;            // "YES" / "NO"; empty at start-up
-  std::string modify = "n";         // "y" / "n"
-  std::string deleteChannel = "n";  // "y" / "n"
+  // Main-menu choice 3: the open dialog leads on to the printing options, whose ways out clear
+  // it. It outlasts a restart of either after a fault, so it is kept here, not handed on.
+  bool printOnly = false;
   // The open dialog's current path, C:\BANKS\ for instance; empty until the dialog first
   // runs, so a save before it goes to the current directory. Reset with the flags.
   std::string currentPath;
@@ -118,22 +119,37 @@ void NumberTheBank();
 // channel count (and within the row).
 bool ChannelInBank(double channel);
 
-// The six texts of the channel entry screen: channel number, frequency, mode, location,
-// description, other. The slot comes from the channel number; a slot outside the row is
-// ignored. A bank file cannot hold a double quote inside a text, so texts are stored with
-// an apostrophe in its place and read back from a file exactly as they were typed.
-void StoreChannel(const std::array<std::string, 6>& entryTexts);
-// The five texts of the channel editing screen (frequency, mode, location, description,
-// other) stored into a given slot with a given channel number.
-void StoreChannelInSlot(long slot, long channelNumber, const std::array<std::string, 5>& fields);
+// A channel's texts as the entry and editing screens take them.
+struct ChannelTexts {
+  std::string frequency;
+  std::string mode;
+  std::string location;
+  std::string description;
+  std::string other;
+};
+
+// The channel entry screen's channel: the slot comes from the channel number typed; a slot
+// outside the row is ignored. A bank file cannot hold a double quote inside a text, so texts
+// are stored with an apostrophe in its place and read back from a file exactly as they were
+// typed.
+void StoreChannel(std::string_view channelNumber, const ChannelTexts& texts);
+// The channel editing screen's texts stored into a given slot with a given channel number.
+void StoreChannelInSlot(long slot, long channelNumber, const ChannelTexts& texts);
 
 // Frequency 0 (a slot outside the row counts as empty).
 bool SlotIsEmpty(long slot);
 
-// The four texts of the bank description screen (description, bank number, channel count,
-// first channel) made the current bank's header: numbers rounded, the slot base set, the
-// row numbered. The caller has checked the ranges.
-void AcceptBankHeader(const std::array<std::string, 4>& entryTexts);
+// The four texts of the bank description screen.
+struct BankHeaderTexts {
+  std::string description;
+  std::string bankNumber;
+  std::string channelCount;
+  std::string firstChannel;
+};
+
+// The texts made the current bank's header: numbers rounded, the slot base set, the row
+// numbered. The caller has checked the ranges.
+void AcceptBankHeader(const BankHeaderTexts& texts);
 
 // Empties all 106 slots of that bank's row.
 void ClearBankRow(int bankNumber);

@@ -37,6 +37,18 @@ constexpr std::array<int, 6 * kit::kDefinitionSize + 1> kFields = {
 };
 // clang-format on
 
+// The fields' values, in the order of the table.
+enum Field : std::size_t {
+  kChannelNumberField,
+  kFrequencyField,
+  kModeField,
+  kLocationField,
+  kDescriptionField,
+  kOtherField,
+  kFieldCount
+};
+using EntryTexts = std::array<std::string, kFieldCount>;
+
 // The pick-list entry of a channel that already holds data.
 constexpr const char* kTakenChoice = " --";
 constexpr std::size_t kHintWidth = 45;
@@ -85,7 +97,7 @@ void ShowRangeError() {
 
 // The pick list over the channel-number field. A pick of a channel that holds data keeps the
 // list open on that entry; Esc leaves the channel number empty.
-void RunChannelChoices(std::array<std::string, 6>& entryTexts, int& field) {
+void RunChannelChoices(EntryTexts& entryTexts, int& field) {
   const BankRecord& bank = CurrentBank();
   const int count = std::min<int>(bank.channelCount, kHighestChannelCount);
   if (count < 1) return;  // the scroll menu needs at least one entry
@@ -100,8 +112,8 @@ void RunChannelChoices(std::array<std::string, 6>& entryTexts, int& field) {
   for (;;) {
     std::string type;
     kit::SCRLWIND(items, count, type, choice, kChoicesAttribute);
-    entryTexts[0] = choice >= 1 ? items[choice] : std::string();
-    if (entryTexts[0] != kTakenChoice) break;
+    entryTexts[kChannelNumberField] = choice >= 1 ? items[choice] : std::string();
+    if (entryTexts[kChannelNumberField] != kTakenChoice) break;
     field = 1;
   }
   field = 2;
@@ -144,9 +156,9 @@ void BlackOutPromptLine() {
 }
 
 Screen RunChannelEntry() {
-  static const std::array<std::string, 6> kRestricts{};
+  static const std::array<std::string, kFieldCount> kRestricts{};
   RecomputeSlotBase();
-  std::array<std::string, 6> entryTexts{};
+  EntryTexts entryTexts{};
   kit::SETINPT(kInputScreen, kScreenColumns, "1D0", kFields, kRestricts, 31);
   int field = 1;
   int triggerField = 0;
@@ -167,11 +179,11 @@ Screen RunChannelEntry() {
     }
     // F1 and F10 outside the channel number take the answers like PgDn.
     refreshHint = false;
-    if (entryTexts[0].empty() || entryTexts[1].empty()) {
+    if (entryTexts[kChannelNumberField].empty() || entryTexts[kFrequencyField].empty()) {
       FlashMissingDataMessage();
       continue;
     }
-    if (!ChannelInBank(NumericValue(entryTexts[0]))) {
+    if (!ChannelInBank(NumericValue(entryTexts[kChannelNumberField]))) {
       ShowRangeError();
       field = 1;
       continue;
@@ -179,7 +191,9 @@ Screen RunChannelEntry() {
     break;
   }
 
-  StoreChannel(entryTexts);
+  StoreChannel(entryTexts[kChannelNumberField],
+               {entryTexts[kFrequencyField], entryTexts[kModeField], entryTexts[kLocationField],
+                entryTexts[kDescriptionField], entryTexts[kOtherField]});
   BlackOutPromptLine();
   const std::string answer =
       kit::GETANS("Do you wish to add another channel to this bank? (Y or N)", "YN", 19, 11, 12, 1);

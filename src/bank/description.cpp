@@ -30,6 +30,16 @@ constexpr std::array<int, 4 * kit::kDefinitionSize + 1> kFields = {
 };
 // clang-format on
 
+// The fields' values, in the order of the table.
+enum Field : std::size_t {
+  kDescriptionField,
+  kBankNumberField,
+  kChannelCountField,
+  kFirstChannelField,
+  kFieldCount
+};
+using EntryTexts = std::array<std::string, kFieldCount>;
+
 constexpr std::array<WindowText, 8> kLabels = {{
     {1, 15, 12, "< BANK DESCRIPTION INFORMATION >"},
     {2, 3, 2, "ENTER THE BANK DESCRIPTION:"},
@@ -54,9 +64,9 @@ void FlashIncompleteMessage() {
 
 // A bank number outside the table's rows or a channel count that leaves no channel to list
 // is refused like one above the limits, so no typed value reaches a row that does not exist.
-bool WithinLimits(const std::array<std::string, 4>& entryTexts) {
-  const double bankNumber = NumericValue(entryTexts[1]);
-  const double channelCount = NumericValue(entryTexts[2]);
+bool WithinLimits(const EntryTexts& entryTexts) {
+  const double bankNumber = NumericValue(entryTexts[kBankNumberField]);
+  const double channelCount = NumericValue(entryTexts[kChannelCountField]);
   return bankNumber >= 0 && bankNumber <= kHighestBankNumber &&
          channelCount >= kLowestChannelCount && channelCount <= kHighestChannelCount;
 }
@@ -84,8 +94,8 @@ void ShowLimitBox() {
 }  // namespace
 
 Screen RunBankDescription() {
-  static const std::array<std::string, 4> kRestricts{};
-  std::array<std::string, 4> entryTexts{};
+  static const std::array<std::string, kFieldCount> kRestricts{};
+  EntryTexts entryTexts{};
   kit::SETINPT(kInputScreen, kScreenColumns, "ED", kFields, kRestricts, 31);
   int field = 1;
   DrawDescriptionScreen();
@@ -116,7 +126,8 @@ Screen RunBankDescription() {
     break;
   }
 
-  AcceptBankHeader(entryTexts);
+  AcceptBankHeader({entryTexts[kDescriptionField], entryTexts[kBankNumberField],
+                    entryTexts[kChannelCountField], entryTexts[kFirstChannelField]});
   kit::MAKEWIND(window::kChannel, "", 8, 2, 78, 14, 14, 0);
   return Screen::ChannelEntry;
 }

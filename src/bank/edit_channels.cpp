@@ -39,28 +39,28 @@ constexpr std::size_t kListLineRoom = 68 - 4;
 constexpr std::size_t kListFrequencyWidth = 9;
 constexpr std::size_t kListFrequencyGap = 6;
 
-enum class Operation { Modify, Insert, Delete };
+// The fields' values, in the order of the table.
+enum Field : std::size_t {
+  kFrequencyField,
+  kModeField,
+  kLocationField,
+  kDescriptionField,
+  kOtherField,
+  kFieldCount
+};
 
-Operation OperationOfFlags() {
-  if (Flags().modify == "y") return Operation::Modify;
-  if (Flags().deleteChannel == "y") return Operation::Delete;
-  return Operation::Insert;
-}
-
-void ResetFlags() {
-  Flags().modify = "n";
-  Flags().deleteChannel = "n";
-}
-
-// The five field texts of a slot, as a change offers them.
-std::array<std::string, 5> FieldsOfSlot(const ChannelRecord& slot) {
+// The texts of a slot, as a change offers them.
+ChannelTexts TextsOfSlot(const ChannelRecord& slot) {
   return {FieldFrequency(slot.frequency), slot.mode, slot.location, slot.description, slot.other};
 }
 
-// The channel screen for one channel whose number is fixed. It cannot be cancelled: it ends
-// with the typed answers once the frequency field holds something.
-void RunEntryScreen(long channelNumber, std::array<std::string, 5>& fields) {
-  static const std::array<std::string, 5> kRestricts{};
+// The channel screen for one channel whose number is fixed, starting from the texts given. It
+// cannot be cancelled: it ends with the typed answers once the frequency field holds
+// something.
+void RunEntryScreen(long channelNumber, ChannelTexts& texts) {
+  static const std::array<std::string, kFieldCount> kRestricts{};
+  std::array<std::string, kFieldCount> fields = {texts.frequency, texts.mode, texts.location,
+                                                 texts.description, texts.other};
   kit::CLOSWIND(window::kChannel, 1);
   kit::MAKEWIND(window::kChannel, "", 8, 2, 78, 14, 14, 0);
   kit::SETINPT(kInputScreen, kScreenColumns, "1D", kFields, kRestricts, 31);
@@ -75,10 +75,12 @@ void RunEntryScreen(long channelNumber, std::array<std::string, 5>& fields) {
     int leavingKey = 0;
     std::string exitText;
     kit::MULTINPT(kInputScreen, field, exitText, only, leavingKey, fields);
-    if (!fields[0].empty()) break;
+    if (!fields[kFrequencyField].empty()) break;
     FlashMissingDataMessage();
   }
   BlackOutPromptLine();
+  texts = {fields[kFrequencyField], fields[kModeField], fields[kLocationField],
+           fields[kDescriptionField], fields[kOtherField]};
 }
 
 void CopyChannelData(ChannelRecord& target, const ChannelRecord& source) {
@@ -116,7 +118,6 @@ void CloseGap(long slot, long lastSlot) {
 }
 
 Screen Finish() {
-  ResetFlags();
   for (int window : {window::kChannel, window::kChannelList, window::kChannelListHeading,
                      window::kChannelListFrame, window::kPrintingOptions, window::kFileListFrame,
                      window::kFileList, window::kOpenDialog, window::kSave, window::kUtilityMenu}) {
@@ -160,7 +161,7 @@ std::string ChannelListHeading(float firstChannel) {
                             : " CH      FREQ          LOCATION            DESCRIPTION";
 }
 
-Screen RunEditChannels() {
+Screen RunEditChannels(ChannelEdit edit) {
   kit::CLOSWIND(window::kUtilityMenu, 1);
   const BankRecord& bank = CurrentBank();
   const int lastSlot = std::min<int>(bank.channelCount, kHighestChannelCount);
@@ -188,32 +189,31 @@ Screen RunEditChannels() {
          {window::kChannelList, window::kChannelListHeading, window::kChannelListFrame}) {
       kit::CLOSWIND(window, 1);
     }
-    ResetFlags();
     return Screen::UtilityMenu;
   }
 
   const long slot = slotBase + choice - 1;
   const long channelNumber = Slot(slot).channelNumber;
-  switch (OperationOfFlags()) {
-    case Operation::Modify: {
-      std::array<std::string, 5> fields = FieldsOfSlot(Slot(slot));
-      const std::optional<Frequency> offered = FrequencyValue(fields[0]);
+  switch (edit) {
+    case ChannelEdit::Modify: {
+      ChannelTexts texts = TextsOfSlot(Slot(slot));
+      const std::optional<Frequency> offered = FrequencyValue(texts.frequency);
       const Frequency stored = Slot(slot).frequency;
-      RunEntryScreen(channelNumber, fields);
-      StoreChannelInSlot(slot, channelNumber, fields);
+      RunEntryScreen(channelNumber, texts);
+      StoreChannelInSlot(slot, channelNumber, texts);
       // The field holds four decimals at most: a frequency left as the field offered it keeps
       // every hertz it had (851.00625 is offered as 851.0063).
-      if (FrequencyValue(fields[0]) == offered) Slot(slot).frequency = stored;
+      if (FrequencyValue(texts.frequency) == offered) Slot(slot).frequency = stored;
       break;
     }
-    case Operation::Insert: {
+    case ChannelEdit::Insert: {
       if (!SlotIsEmpty(slot)) MakeRoom(slot, lastSlot);
-      std::array<std::string, 5> fields{};
-      RunEntryScreen(channelNumber, fields);
-      StoreChannelInSlot(slot, channelNumber, fields);
+      ChannelTexts texts;
+      RunEntryScreen(channelNumber, texts);
+      StoreChannelInSlot(slot, channelNumber, texts);
       break;
     }
-    case Operation::Delete:
+    case ChannelEdit::Delete:
       CloseGap(slot, lastSlot);
       break;
   }

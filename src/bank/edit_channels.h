@@ -9,9 +9,11 @@
 
 namespace kelvaro {
 
-// The operation the modify and delete flags name, on the channel picked; the utility menu
-// follows.
-Screen RunEditChannels();
+// What the channel editor does to the channel picked.
+enum class ChannelEdit { Modify, Insert, Delete };
+
+// The edit on the channel picked from the list; the utility menu follows.
+Screen RunEditChannels(ChannelEdit edit);
 
 // One line of the channel list for a slot of a bank with the given slot base: channel
 // number, frequency, the first 13 characters of the location and the description. With slot

@@ -32,13 +32,6 @@ Screen LeaveToMainMenu() {
   return Screen::ReturnToMainMenu;
 }
 
-// The editing operation is told by the two flags: modify, delete, or neither for an insert.
-Screen EditWith(const char* modify, const char* deleteChannel) {
-  Flags().modify = modify;
-  Flags().deleteChannel = deleteChannel;
-  return Screen::EditChannels;
-}
-
 }  // namespace
 
 Screen RunUtilityMenu() {
@@ -49,11 +42,11 @@ Screen RunUtilityMenu() {
     case 1:
       return Screen::SaveDialog;
     case 2:
-      return EditWith("y", "n");
+      return Screen::ModifyChannel;
     case 3:
-      return EditWith("n", "n");
+      return Screen::InsertChannel;
     case 4:
-      return EditWith("n", "y");
+      return Screen::DeleteChannel;
     case 5:
       return Screen::PrintBank;
     case 6:

@@ -137,7 +137,7 @@ Screen OpenPickedFile(const std::string& name) {
   const std::string shade(kBackgroundShadeWidth, static_cast<char>(kShade));
   for (int row = 1; row <= kBackgroundShadeRows; ++row) kit::PRINTW(shade, row, 1);
   // The list windows stay open; the utility menu removes them when it ends.
-  return Flags().printOnly == "YES" ? Screen::PrintBank : Screen::UtilityMenu;
+  return Flags().printOnly ? Screen::PrintBank : Screen::UtilityMenu;
 }
 
 }  // namespace

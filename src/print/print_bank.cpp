@@ -101,7 +101,7 @@ Screen PrintCards(int channelsPerCard) {
   SendToPrinter(CardStream(channelsPerCard));
   CloseWindows(kWindowsAfterARun);
   DrawBackground();
-  Flags().printOnly = "NO";
+  Flags().printOnly = false;
   return Screen::UtilityMenu;
 }
 
@@ -110,8 +110,8 @@ Screen PrintReport() {
   SendToPrinter(ReportStream());
   CloseWindows(kWindowsAfterARun);
   DrawBackground();
-  if (Flags().printOnly == "YES") {
-    Flags().printOnly = "NO";
+  if (Flags().printOnly) {
+    Flags().printOnly = false;
     return Screen::ReturnToMainMenu;
   }
   return Screen::UtilityMenu;
@@ -127,11 +127,11 @@ Screen RunPrintBank() {
     const std::string answer =
         kit::GETANS("Do you wish to print CARDS or REPORTS? (C or R)", "CR", 15, 16, 12, 1);
     if (answer == "\x1b") {
-      if (Flags().printOnly == "YES") {
+      if (Flags().printOnly) {
         for (int window = window::kTitleScanner; window >= window::kBackgroundTop; --window) {
           kit::CLOSWIND(window, 1);
         }
-        Flags().printOnly = "NO";
+        Flags().printOnly = false;
         return Screen::ReturnToMainMenu;
       }
       CloseWindows(kWindowsBeforeTheUtilityMenu);

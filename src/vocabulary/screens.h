@@ -14,7 +14,9 @@ enum class Screen {
   UtilityMenu,
   SaveDialog,
   OpenDialog,
-  EditChannels,
+  ModifyChannel,  // the channel editor, each with its operation
+  InsertChannel,
+  DeleteChannel,
   PrintBank,
   ViewBank,
   Exit,

@@ -78,7 +78,7 @@ TEST_F(ShellTest, HotKeysLookForwardOnly) {
   // "3" from item 1 moves to item 3; Enter there sets the print-only flag.
   platform.press(key::kEnter).type("3").press(key::kEnter);
   Run();
-  EXPECT_EQ(Flags().printOnly, "YES");
+  EXPECT_TRUE(Flags().printOnly);
 }
 
 TEST_F(ShellTest, IntroductionClosesOnEscEnterAndSpace) {

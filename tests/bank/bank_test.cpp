@@ -58,9 +58,7 @@ TEST_F(BankModel, SlotBaseFollowsTheFirstDigitRule) {
 
 TEST_F(BankModel, StartUpState) {
   EXPECT_EQ(CurrentBank().bankNumber, 0);
-  EXPECT_EQ(Flags().printOnly, "");
-  EXPECT_EQ(Flags().modify, "n");
-  EXPECT_EQ(Flags().deleteChannel, "n");
+  EXPECT_FALSE(Flags().printOnly);
   for (const BankRow& row : Banks().rows) EXPECT_TRUE(RowIsEmpty(row));
   const ChannelRecord empty;
   EXPECT_EQ(empty.mode, "   ");
@@ -120,7 +118,7 @@ TEST_F(BankModel, SlotAndChannelConvertBothWays) {
 TEST_F(BankModel, StoreChannelFitsEveryText) {
   MakeBank(2, 10, 1);
   StoreChannel(
-      {"5", "154.135", "FM", "ABCDEFGHIJKLMNOPQRST", "POLICE DISPATCH", "12345678901234567890"});
+      "5", {"154.135", "FM", "ABCDEFGHIJKLMNOPQRST", "POLICE DISPATCH", "12345678901234567890"});
   const ChannelRecord& slot = Slot(5);
   EXPECT_EQ(slot.channelNumber, 5);
   EXPECT_EQ(slot.frequency, 154.135_MHz);
@@ -135,9 +133,9 @@ TEST_F(BankModel, StoreChannelFitsEveryText) {
 
 TEST_F(BankModel, StoreChannelRoundsTheChannelAndOverwrites) {
   MakeBank(0, 10, 1);
-  StoreChannel({"2.5", "1", "AM", "", "", ""});  // 2.5 rounds to 2
+  StoreChannel("2.5", {"1", "AM", "", "", ""});  // 2.5 rounds to 2
   EXPECT_EQ(Slot(2).frequency, 1.0_MHz);
-  StoreChannel({" 2 ", "1234.5678", "NFMX", "", "", ""});
+  StoreChannel(" 2 ", {"1234.5678", "NFMX", "", "", ""});
   EXPECT_EQ(Slot(2).frequency, 1234.5678_MHz);
   EXPECT_EQ(Slot(2).mode, "NFM");
   EXPECT_EQ(Slot(2).location, std::string(15, ' '));
@@ -145,7 +143,7 @@ TEST_F(BankModel, StoreChannelRoundsTheChannelAndOverwrites) {
 
 TEST_F(BankModel, DoubleQuotesAreStoredAsApostrophes) {
   MakeBank(0, 10, 1);
-  StoreChannel({"1", "1", "\"A\"", "SAY \"HI\"", "\"", "x\"y"});
+  StoreChannel("1", {"1", "\"A\"", "SAY \"HI\"", "\"", "x\"y"});
   EXPECT_EQ(Slot(1).mode, "'A'");
   EXPECT_EQ(Slot(1).location, "SAY 'HI'       ");
   EXPECT_EQ(Slot(1).description.substr(0, 2), "' ");
@@ -163,9 +161,9 @@ TEST_F(BankModel, StoreChannelInSlotUsesTheGivenNumber) {
 TEST_F(BankModel, NothingOutsideTheRowIsWritten) {
   MakeBank(5, 105, 1);
   const BankRow before = Banks().rows[5];
-  StoreChannel({"106", "1", "FM", "", "", ""});  // slot 106
-  StoreChannel({"-3", "1", "FM", "", "", ""});   // slot -3
-  StoreChannel({"1E30", "1", "FM", "", "", ""});
+  StoreChannel("106", {"1", "FM", "", "", ""});  // slot 106
+  StoreChannel("-3", {"1", "FM", "", "", ""});   // slot -3
+  StoreChannel("1E30", {"1", "FM", "", "", ""});
   StoreChannelInSlot(-1, 1, {"1", "", "", "", ""});
   StoreChannelInSlot(LONG_MAX, 1, {"1", "", "", "", ""});
   EXPECT_EQ(Banks().rows[5], before);
@@ -192,7 +190,7 @@ TEST_F(BankModel, HeaderValuesOutsideTheTableAreHarmless) {
   // A bank number without a row works on a spare row; the table stays as it was.
   ResetBankState();
   MakeBank(20, 10, 1);
-  StoreChannel({"3", "1", "FM", "", "", ""});
+  StoreChannel("3", {"1", "FM", "", "", ""});
   EXPECT_EQ(CurrentRow()[3].frequency, 1.0_MHz);
   for (const BankRow& row : Banks().rows) EXPECT_TRUE(RowIsEmpty(row));
   ClearBankRow(20);
@@ -209,7 +207,7 @@ TEST_F(BankModel, HeaderValuesOutsideTheTableAreHarmless) {
 TEST_F(BankModel, ClearBankRowEmptiesAllSlots) {
   MakeBank(7, 105, 1);
   for (int channel = 1; channel <= 105; ++channel) {
-    StoreChannel({std::to_string(channel), "100.5", "FM", "L", "D", "O"});
+    StoreChannel(std::to_string(channel), {"100.5", "FM", "L", "D", "O"});
   }
   Slot(0).channelNumber = 9;
   ClearBankRow(7);

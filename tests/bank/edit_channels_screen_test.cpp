@@ -50,11 +50,9 @@ class EditChannelsScreen : public testing::BankSession {
     }
   }
 
-  // Every way out resets both flags and closes the list; an operation also releases the
-  // channel screen, which the channel entry left registered.
+  // Every way out closes the list; an operation also releases the channel screen, which the
+  // channel entry left registered.
   static void ExpectFinished(const testing::Session& session, bool operated = true) {
-    EXPECT_EQ(Flags().modify, "n");
-    EXPECT_EQ(Flags().deleteChannel, "n");
     for (int window : {13, 14, 15}) {
       EXPECT_EQ(kit::State().table[window].top, 0) << "window " << window;
     }
@@ -236,7 +234,7 @@ TEST_F(EditChannelsScreen, EmptyFrequencyBlinksAndTheScreenGoesOnUntilOneIsTyped
   ExpectFinished(user);
 }
 
-TEST_F(EditChannelsScreen, EscapeInTheListChangesNothingAndResetsBothFlags) {
+TEST_F(EditChannelsScreen, EscapeInTheListChangesNothing) {
   for (int choice : {2, 3, 4}) {
     testing::Session session(directory.path());
     Bank(session, "5", "1", {1, 2}).utilityChoice(choice).press(key::kDown).press(key::kEscape);

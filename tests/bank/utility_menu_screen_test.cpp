@@ -83,20 +83,29 @@ TEST_F(UtilityMenuScreen, EscapeInAChannelListBringsTheMenuBackOnItemOne) {
   EXPECT_EQ(kit::State().table[7].top, 9);
 }
 
-TEST_F(UtilityMenuScreen, ChoicesTwoThreeAndFourTellTheChannelEditorWhatToDo) {
+// The channel list of each, then Enter on channel 1: a change offers the channel's
+// frequency, an insert an empty field, a delete takes the channel away at once.
+TEST_F(UtilityMenuScreen, ChoicesTwoThreeAndFourModifyInsertOrDeleteThePickedChannel) {
   struct Case {
     int choice;
-    const char* modify;
-    const char* deleteChannel;
+    const char* frequencyField;  // "" where the run ends in the utility menu
   };
-  const Case cases[] = {{2, "y", "n"}, {3, "n", "n"}, {4, "n", "y"}};
+  const Case cases[] = {{2, "154.1350 "}, {3, "         "}, {4, ""}};
   for (const Case& c : cases) {
     testing::Session session(directory.path());
     ToTheMenu(session).utilityChoice(c.choice).run();  // the run ends in the channel list
     EXPECT_EQ(session.text(10, 15, 4), "CH  ") << session.dump();
-    EXPECT_EQ(Flags().modify, c.modify) << c.choice;
-    EXPECT_EQ(Flags().deleteChannel, c.deleteChannel) << c.choice;
     EXPECT_EQ(kit::State().table[7].top, 0) << "the menu is closed beneath the list";
+
+    testing::Session picked(directory.path());
+    ToTheMenu(picked).utilityChoice(c.choice).pickLine(1).run();
+    if (*c.frequencyField != '\0') {
+      EXPECT_EQ(picked.text(12, 53, 9), c.frequencyField) << picked.dump();
+      EXPECT_EQ(SlotOf(3, 1).description, FitText("DISPATCH", kDescriptionWidth));
+    } else {
+      EXPECT_EQ(picked.text(10, 35, 12), "UTILITY MENU") << picked.dump();
+      EXPECT_EQ(SlotOf(3, 1).frequency, Frequency()) << "channel 1 is deleted";
+    }
   }
 }
 

@@ -72,7 +72,7 @@ class BankFile : public ::testing::Test {
 // The small bank of the fixture: first channel 1, two channels, the first filled.
 void MakeSmallBank() {
   AcceptBankHeader({"SCANNER TEST", "3", "2", "1"});
-  StoreChannel({"1", "154.135", "FM", "DOWNTOWN", "POLICE DISPATCH", "REPEATER INPUT"});
+  StoreChannel("1", {"154.135", "FM", "DOWNTOWN", "POLICE DISPATCH", "REPEATER INPUT"});
 }
 
 TEST_F(BankFile, WritesTheSmallBankByteForByte) {

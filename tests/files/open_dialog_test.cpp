@@ -86,19 +86,19 @@ TEST_F(OpenDialogTest, ListsTheBankFilesOfTheCurrentDirectory) {
 TEST_F(OpenDialogTest, OpeningReplacesTheCurrentBankAndLeadsOn) {
   struct Case {
     const char* keys;  // in the file list: BANK1.#3, FIRE.#12
-    const char* printOnly;
+    bool printOnly;
     BankRecord bank;
     BankRow row;
     Screen next;
   };
   const Case cases[] = {
-      {"\r", "", PoliceBank(), PoliceRow(), Screen::UtilityMenu},
-      {"f", "NO", FireBank(), FireRow(), Screen::UtilityMenu},  // a hot key picks at once
-      {"\r", "YES", PoliceBank(), PoliceRow(), Screen::PrintBank},
+      {"\r", false, PoliceBank(), PoliceRow(), Screen::UtilityMenu},
+      {"f", false, FireBank(), FireRow(), Screen::UtilityMenu},  // a hot key picks at once
+      {"\r", true, PoliceBank(), PoliceRow(), Screen::PrintBank},
   };
   WriteBanks();
   for (const Case& open : cases) {
-    SCOPED_TRACE(open.keys + std::string(" ") + open.printOnly);
+    SCOPED_TRACE(open.keys + std::string(open.printOnly ? " print-only" : ""));
     SetUp();
     BankRecord held = PoliceBank();
     held.bankNumber = 7;
@@ -132,7 +132,7 @@ TEST_F(OpenDialogTest, APrintOnlyOpenLeadsToThePrintingOptions) {
   EXPECT_NE(Dump().find("PRINTING OPTIONS"), std::string::npos) << Dump();
   EXPECT_NE(Dump().find("Do you wish to print CARDS or REPORTS? (C or R)"), std::string::npos);
   EXPECT_EQ(CurrentBank(), PoliceBank());
-  EXPECT_EQ(Flags().printOnly, "YES");
+  EXPECT_TRUE(Flags().printOnly);
 }
 
 TEST_F(OpenDialogTest, ADirectoryWithoutBankFilesSaysSoAndOffersThePathField) {

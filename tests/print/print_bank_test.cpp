@@ -37,10 +37,10 @@ TEST_F(PrintBankTest, OptionsWindowAndQuestion) {
 TEST_F(PrintBankTest, EscapeLeadsBackByThePrintOnlyFlag) {
   platform.press(key::kEscape);
   EXPECT_EQ(RunPrintBank(), Screen::UtilityMenu);
-  Flags().printOnly = "YES";
+  Flags().printOnly = true;
   platform.press(key::kEscape);
   EXPECT_EQ(RunPrintBank(), Screen::ReturnToMainMenu);
-  EXPECT_EQ(Flags().printOnly, "NO");
+  EXPECT_FALSE(Flags().printOnly);
   EXPECT_TRUE(platform.printJobs.empty());
 }
 
@@ -60,19 +60,19 @@ TEST_F(PrintBankTest, ReportRunPrintsOneJobUnderTheNotice) {
 }
 
 TEST_F(PrintBankTest, ReportInAPrintOnlyRunEndsInTheMainMenu) {
-  Flags().printOnly = "YES";
+  Flags().printOnly = true;
   platform.type("R");
   EXPECT_EQ(RunPrintBank(), Screen::ReturnToMainMenu);
-  EXPECT_EQ(Flags().printOnly, "NO");
+  EXPECT_FALSE(Flags().printOnly);
 }
 
 TEST_F(PrintBankTest, CardRunPrintsTheChosenCardsAndEndsInTheUtilityMenu) {
-  Flags().printOnly = "YES";
+  Flags().printOnly = true;
   platform.type("c5").press(key::kEnter);
   EXPECT_EQ(RunPrintBank(), Screen::UtilityMenu);
   ASSERT_EQ(platform.printJobs.size(), 1u);
   EXPECT_EQ(platform.printJobs[0], CardStream(5));
-  EXPECT_EQ(Flags().printOnly, "NO");
+  EXPECT_FALSE(Flags().printOnly);
 }
 
 TEST_F(PrintBankTest, NoCountOrANegativeOneAsksAgain) {
