@@ -1,13 +1,9 @@
 #include "platform/dos_paths.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,63 +19,15 @@ namespace {
 constexpr char kHomeDrive = 'C';
 constexpr char kRootDrive = 'Z';
 
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// Asking for each name that differs from a typed one only in case beats reading a large
-// directory, up to this many letters (256 names).
-constexpr std::size_t kMostProbedLetters = 8;
-// Reading a directory costs about as much as asking for one name for every this many bytes
-// of its size.
-constexpr std::int64_t kDirectoryBytesPerProbe = 64;
-
-// The first name in byte order that differs from typed only in case and exists, typed when
-// none does; found by asking for each such name in that order (upper case comes before lower)
-// instead of reading the directory. Nothing when reading it costs less, or an answer is not
-// plain.
-std::optional<std::string> MatchByAsking(int directoryFd, const std::string& typed) {
-  std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < typed.size(); ++i) {
-    if (IsLetter(typed[i])) letters.push_back(i);
-  }
-  if (letters.size() > kMostProbedLetters) return std::nullopt;
-  const std::uint64_t variants = std::uint64_t{1} << letters.size();
-  struct stat directory;
-  if (fstat(directoryFd, &directory) != 0 ||
-      directory.st_size <= static_cast<std::int64_t>(variants) * kDirectoryBytesPerProbe) {
-    return std::nullopt;
-  }
-  std::string name = typed;
-  for (std::uint64_t variant = 0; variant < variants; ++variant) {
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-      const bool lower = ((variant >> (letters.size() - 1 - i)) & 1) != 0;
-      const char letter = typed[letters[i]];
-      name[letters[i]] = lower ? LowerAscii(letter) : UpperAscii(letter);
-    }
-    struct stat status;
-    if (fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return name;
-    if (errno != ENOENT) return std::nullopt;
-  }
-  return typed;
-}
-
 // The name a typed component stands for in directory: the exact name when it exists, else the
-// first name in byte order that differs only in case, else the name as typed.
+// first name in byte order that differs only in case, else the name as typed. The directory
+// is read, once, only when the exact name is missing.
 std::string MatchComponent(const std::string& directory, const std::string& typed) {
   struct stat status;
   if (lstat(JoinHost(directory, {typed}).c_str(), &status) == 0) return typed;
   if (errno != ENOENT) return typed;
-  const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directoryFd < 0) return typed;
-  DIR* raw = fdopendir(directoryFd);
-  if (raw == nullptr) {
-    close(directoryFd);
-    return typed;
-  }
-  DirectoryStream stream(raw);
-  // A save into a directory of many files looks up its own name, not all of theirs.
-  if (std::optional<std::string> asked = MatchByAsking(directoryFd, typed)) return *asked;
+  DirectoryStream stream(opendir(directory.c_str()));
+  if (stream.get() == nullptr) return typed;
   std::string best;
   bool found = false;
   while (const dirent* entry = readdir(stream.get())) {

@@ -1,5 +1,5 @@
-// Names matched without regard to case, and the listing's order, in small directories (read
-// whole) and large ones (each candidate name asked for): the same answers either way.
+// Names matched without regard to case: the exact name first, else the first in byte order
+// that differs only in case, alone in a directory or among many other files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "pOlIcE.#3"},
         LookupCase{"no such name: as typed", {"police.#4"}, "POLICE.#3", "POLICE.#3"},
         LookupCase{"eight letters", {"scannerx.#12"}, "SCANNERX.#12", "scannerx.#12"},
-        LookupCase{"more letters than are asked for one by one",
+        LookupCase{"a name longer than DOS has",
                    {"scanners-of-the-north"},
                    "SCANNERS-OF-THE-NORTH",
                    "scanners-of-the-north"},
