@@ -69,17 +69,17 @@ BENCHMARK(BM_BankFileOpen)->Unit(benchmark::kMicrosecond);
 
 constexpr int kEntryCounts[] = {1000, 10000, 100000};
 
-// The directory reader with the open dialog's mask and kinds of entry.
+// The directory reader as the open dialog asks it: its mask and kinds of entry, the names
+// alone.
 void BM_DirList(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   ScriptedPlatform platform(DirectoryOfEntries(entries));
   kit::ResetKit(platform);
   int count = 0;
+  kit::NameTable names;
   for (auto _ : state) {
     std::string kinds = "AHSRVOL";
-    kit::NameTable names;
-    kit::DetailTable details;
-    kit::DIRLIST("*.#*", kinds, count, names, details);
+    kit::DIRLIST("*.#*", kinds, count, names);
     benchmark::DoNotOptimize(names);
   }
   if (count != entries) state.SkipWithError("DIRLIST did not list every entry");
@@ -128,8 +128,8 @@ void BM_DirectoryNames(benchmark::State& state) {
   if (found < entries) state.SkipWithError("entries missing");
 }
 
-// Every name read and the status of each entry taken, as a listing that reads every status
-// does: the open dialog's listing takes a bank file by its kind and asks for no status.
+// Every name read and the status of each entry taken, as a listing with details does: the
+// open dialog's listing takes a bank file by its type and asks for no status.
 void BM_DirectoryStatuses(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   const std::string& directory = DirectoryOfEntries(entries);

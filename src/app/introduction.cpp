@@ -80,7 +80,7 @@ Screen RunIntroduction() {
   kit::COLRWIND(7);
   std::string type = "a";
   int choice = 1;
-  kit::SCRLWIND(items, kIntroductionLines, type, choice, 0);
+  kit::SCRLWIND(kit::TextItems(items), kIntroductionLines, type, choice, 0);
   kit::CLOSWIND(window::kIntroduction, 1);
   kit::CLOSWIND(window::kMainMenu, 1);
   return Screen::MainMenu;

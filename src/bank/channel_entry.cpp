@@ -111,7 +111,7 @@ void RunChannelChoices(EntryTexts& entryTexts, int& field) {
   int choice = 0;
   for (;;) {
     std::string type;
-    kit::SCRLWIND(items, count, type, choice, kChoicesAttribute);
+    kit::SCRLWIND(kit::TextItems(items), count, type, choice, kChoicesAttribute);
     entryTexts[kChannelNumberField] = choice >= 1 ? items[choice] : std::string();
     if (entryTexts[kChannelNumberField] != kTakenChoice) break;
     field = 1;

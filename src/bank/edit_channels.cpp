@@ -183,7 +183,7 @@ Screen RunEditChannels(ChannelEdit edit) {
   kit::MAKEWIND(window::kChannelList, "", 11, 8, 68, 9, 31, 0);
   std::string type;
   int choice = 0;
-  kit::SCRLWIND(items, lastSlot, type, choice, 17);
+  kit::SCRLWIND(kit::TextItems(items), lastSlot, type, choice, 17);
   if (choice < 1) {
     for (int window :
          {window::kChannelList, window::kChannelListHeading, window::kChannelListFrame}) {

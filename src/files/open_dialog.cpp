@@ -83,14 +83,28 @@ void DrawDialog() {
   ShowPath();
 }
 
-// The bank files of the current path; 0 when there are none.
+// The bank files of the current path, names alone: the dialog shows nothing else of them.
+// The old list goes first. 0 when there are none.
 int ListBankFiles(kit::NameTable& names) {
   std::string kinds = kEntryKinds;
-  kit::DetailTable details;
   int count = 0;
-  kit::DIRLIST(CurrentPath() + kBankFileMask, kinds, count, names, details);
+  kit::DIRLIST(CurrentPath() + kBankFileMask, kinds, count, names);
   return count;
 }
+
+// The list's items: the names, each as the list shows it. The platform lists only 8.3 names;
+// anything longer is cut for the list, never the file.
+class FileListItems final : public kit::ScrollSource {
+ public:
+  explicit FileListItems(const kit::NameTable& names) : names_(names) {}
+  std::size_t size() const override { return names_.size(); }
+  std::string text(std::size_t index) const override {
+    return names_[index].substr(0, kListItemWidth);
+  }
+
+ private:
+  const kit::NameTable& names_;
+};
 
 // The user's pick from the list, 0 after Esc.
 int PickFile(const kit::NameTable& names, int count) {
@@ -98,14 +112,7 @@ int PickFile(const kit::NameTable& names, int count) {
   Open(kListPlace);
   std::string type = "A";
   int choice = 1;
-  // The platform lists only 8.3 names; anything longer is cut for the list, never the file.
-  // The names are read from the table as they are drawn: a large directory's names are many.
-  const kit::ScrollItems items{names.size(), [&names](std::size_t index) {
-                                 std::string name = names[index];
-                                 if (name.size() > kListItemWidth) name.resize(kListItemWidth);
-                                 return name;
-                               }};
-  kit::SCRLWIND(items, count, type, choice, 0);
+  kit::SCRLWIND(FileListItems(names), count, type, choice, 0);
   return choice;
 }
 
@@ -169,10 +176,10 @@ Screen RunOpenDialog() {
   kit::CLOSWIND(window::kBackgroundMiddle, 1);
   DrawDialog();
   const std::string startPath = CurrentPath();
+  kit::NameTable names;
   for (;;) {
     Open(kListFramePlace);
     kit::ACTVWIND(window::kOpenDialog);
-    kit::NameTable names;
     int count = 0;
     try {
       count = ListBankFiles(names);

@@ -1,9 +1,7 @@
 #include "kit/dirwind.h"
 
 #include <algorithm>
-#include <ostream>
 #include <string_view>
-#include <utility>
 
 #include "kit/state.h"
 #include "platform/ascii.h"
@@ -16,10 +14,6 @@ constexpr int kKeptBits = attr::kReadOnly | attr::kHidden | attr::kSystem | attr
                           attr::kDirectory | attr::kArchive;
 // The file system puts a full stop after the eighth character of a volume label.
 constexpr std::size_t kVolumeStopPosition = 8;
-// The groups DIRLIST sorts the entries of a search into.
-constexpr int kLeftOut = 0;
-constexpr int kTaken = 1;
-constexpr int kVolumeLabel = 2;
 
 // A bare drive or directory lists all its entries.
 std::string SearchPattern(const std::string& mask) {
@@ -91,96 +85,53 @@ std::string DirectoryTime(int hour, int minute) {
   return std::string(text, sizeof text);
 }
 
-std::size_t NameTable::size() const {
-  return listing_ ? listing_->size() + 1 : names_.size();
+namespace {
+
+// The letters upper-cased in place, and their mask.
+int UpperCasedMask(std::string& attributes) {
+  for (char& letter : attributes) letter = UpperAscii(letter);
+  return LetterMask(attributes);
 }
 
-std::string NameTable::operator[](std::size_t index) const {
-  if (!listing_) return names_[index];
-  if (index == 0) return std::string();
-  const std::size_t entry = index - 1;
-  return EntryName(std::string(listing_->name(entry)), listing_->group(entry) == kVolumeLabel);
-}
-
-bool NameTable::operator==(const NameTable& other) const {
-  if (size() != other.size()) return false;
-  for (std::size_t i = 0; i < size(); ++i) {
-    if ((*this)[i] != other[i]) return false;
-  }
-  return true;
-}
-
-void PrintTo(const NameTable& table, std::ostream* out) {
-  *out << "{";
-  for (std::size_t i = 0; i < table.size(); ++i)
-    *out << (i == 0 ? "\"" : ", \"") << table[i] << '"';
-  *out << "}";
-}
-
-void NameTable::fillFrom(std::shared_ptr<const DirectoryListing> listing) {
-  names_.clear();
-  listing_ = std::move(listing);
-}
-
-DetailTable::DetailTable(std::initializer_list<DirectoryDetail> rows) : size_(rows.size()) {
-  std::size_t index = 0;
-  for (const DirectoryDetail& row : rows) rows_.emplace(index++, row);
-}
-
-const DirectoryDetail& DetailTable::operator[](std::size_t index) const {
-  auto found = rows_.find(index);
-  if (found == rows_.end()) {
-    DirectoryDetail detail;  // row 0 holds nothing
-    if (index > 0 && index < size_ && listing_) {
-      const DirectoryEntry entry = listing_->entry(index - 1);
-      detail =
-          DirectoryDetail{entry.size, DirectoryDate(entry.year, entry.month, entry.day),
-                          DirectoryTime(entry.hour, entry.minute), AttributeValue(entry.attribute)};
-    }
-    found = rows_.emplace(index, std::move(detail)).first;
-  }
-  return found->second;
-}
-
-DirectoryDetail& DetailTable::operator[](std::size_t index) {
-  return const_cast<DirectoryDetail&>(std::as_const(*this)[index]);
-}
-
-bool DetailTable::operator==(const DetailTable& other) const {
-  if (size() != other.size()) return false;
-  for (std::size_t i = 0; i < size(); ++i) {
-    if (!((*this)[i] == other[i])) return false;
-  }
-  return true;
-}
-
-void DetailTable::fillFrom(std::shared_ptr<const DirectoryListing> listing) {
-  size_ = listing->size() + 1;
-  rows_.clear();
-  listing_ = std::move(listing);
-}
+}  // namespace
 
 void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameTable& names,
              DetailTable& details) {
   count = 0;
-  for (char& letter : attributes) letter = UpperAscii(letter);
-  const int letterMask = LetterMask(attributes);
-  const std::string pattern = SearchPattern(mask);
+  const int letterMask = UpperCasedMask(attributes);
+  const bool withDetails = letterMask > kDetailMaskAbove;
+  // A large directory's old tables are not held beside its new ones.
+  names = NameTable();
+  if (withDetails) details = DetailTable();
 
   // One search gives both the count and the entries: a second one would double the time a
-  // large directory takes, and could find the directory changed since the first. The search
-  // tells the entries taken from the others, and volume labels, whose names are shown apart,
-  // from the rest; their details wait until they are read.
-  const std::shared_ptr<DirectoryListing> listing =
-      Host().listDirectory(pattern, [letterMask](int attributeByte) {
-        const int value = AttributeValue(attributeByte);
-        if ((value & letterMask) == 0) return kLeftOut;
-        return (value & attr::kVolume) != 0 ? kVolumeLabel : kTaken;
-      });
+  // large directory takes, and could find the directory changed since the first.
+  const std::vector<DirectoryEntry> entries = Host().listDirectory(SearchPattern(mask), letterMask);
+  names.reserve(entries.size() + 1);
+  names.emplace_back();
+  if (withDetails) {
+    details.reserve(entries.size() + 1);
+    details.emplace_back();
+  }
+  for (const DirectoryEntry& entry : entries) {
+    const int value = AttributeValue(entry.attribute);
+    names.push_back(EntryName(entry.name, (value & attr::kVolume) != 0));
+    if (withDetails) {
+      details.push_back(DirectoryDetail{entry.size,
+                                        DirectoryDate(entry.year, entry.month, entry.day),
+                                        DirectoryTime(entry.hour, entry.minute), value});
+    }
+  }
+  count = static_cast<int>(entries.size());
+}
 
-  count = static_cast<int>(listing->size());
-  names.fillFrom(listing);
-  if (letterMask > kDetailMaskAbove) details.fillFrom(listing);
+void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameTable& names) {
+  count = 0;
+  const int letterMask = UpperCasedMask(attributes);
+  names = NameTable();
+  names = Host().listNames(SearchPattern(mask), letterMask);
+  names.insert(names.begin(), std::string());
+  count = static_cast<int>(names.size()) - 1;
 }
 
 void GETPATH(std::string& path) {

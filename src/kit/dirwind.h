@@ -3,10 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
-#include <iosfwd>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,56 +19,9 @@ struct DirectoryDetail {
   bool operator==(const DirectoryDetail&) const = default;
 };
 
-// Both tables run from 1 to the entry count; element 0 exists and holds nothing. Filled by
-// DIRLIST, they read from the listing itself, so a large directory's names are held once and
-// its details only where a row is read.
-
-class DetailTable;
-
-// The name table.
-class NameTable {
- public:
-  NameTable() = default;
-  // A table of these names, element 0 among them.
-  NameTable(std::initializer_list<std::string> names) : names_(names) {}
-
-  std::size_t size() const;
-  std::string operator[](std::size_t index) const;
-  bool operator==(const NameTable& other) const;
-  friend void PrintTo(const NameTable& table, std::ostream* out);
-
- private:
-  friend void DIRLIST(const std::string&, std::string&, int&, NameTable&, DetailTable&);
-  void fillFrom(std::shared_ptr<const DirectoryListing> listing);
-
-  std::vector<std::string> names_;
-  std::shared_ptr<const DirectoryListing> listing_;
-};
-
-// The detail table, each row filled from a stat of its entry when it is first read: a caller
-// that never reads the table does not wait for a stat of every entry, nor hold a row for each,
-// and one that reads it finds what the stat said then.
-class DetailTable {
- public:
-  DetailTable() = default;
-  DetailTable(std::initializer_list<DirectoryDetail> rows);
-
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const DirectoryDetail& operator[](std::size_t index) const;
-  DirectoryDetail& operator[](std::size_t index);
-  // Row by row, every row filled.
-  bool operator==(const DetailTable& other) const;
-
- private:
-  friend void DIRLIST(const std::string&, std::string&, int&, NameTable&, DetailTable&);
-  // Rows 1 to the listing's size, from its entries.
-  void fillFrom(std::shared_ptr<const DirectoryListing> listing);
-
-  std::size_t size_ = 0;
-  mutable std::map<std::size_t, DirectoryDetail> rows_;  // the rows read so far
-  std::shared_ptr<const DirectoryListing> listing_;
-};
+// Both tables run from 1 to the entry count; element 0 exists and holds nothing.
+using NameTable = std::vector<std::string>;
+using DetailTable = std::vector<DirectoryDetail>;
 
 // The attribute letters, in the order of their bits (R = 1 ... L = 128).
 inline constexpr char kAttributeLetters[] = "RHSVDAOL";
@@ -81,9 +30,14 @@ inline constexpr char kAttributeLetters[] = "RHSVDAOL";
 // entries. attributes: the letters of the kinds of entry wanted, upper-cased in place.
 // count: the number of entries found. names is made anew for them; details too when the letter
 // mask is above 64 (with "L", or "O" together with another letter), and is left alone otherwise.
-// A fault of the search is thrown as kelvaro::Fault.
+// The old tables are given up before the directory is read. A fault of the search is thrown as
+// kelvaro::Fault.
 void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameTable& names,
              DetailTable& details);
+// The name table alone, whatever the letters: no entry's details are read, and its status only
+// where its type in the directory leaves open whether the letters take it. Names are as the
+// platform lists them (it has no volume labels to join).
+void DIRLIST(const std::string& mask, std::string& attributes, int& count, NameTable& names);
 
 // path: the current drive letter, ":\" and the current directory with a "\" after it.
 void GETPATH(std::string& path);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <functional>
 
 #include "kit/numbers.h"
 #include "kit/screen.h"
@@ -36,10 +34,10 @@ constexpr char kMarkerFirst = 25;   // ↓: more below only
 constexpr char kMarkerLast = 24;    // ↑: more above only
 constexpr char kMarkerMiddle = 18;  // ↕
 
-// What the list keeps of an item, a few bytes each however long the list: its text is read
-// again from the caller's items when it is drawn.
+// What the list keeps of an item: its text is read again from the caller's items when it is
+// drawn.
 struct MenuItem {
-  std::uint8_t hotKeyPosition = 2;  // 1-based in the displayed line, whose first cell is the mark
+  int hotKeyPosition = 2;  // 1-based in the displayed line, whose first cell is the mark
   char hotKey = kNoHotKey;
   char mark = kBlankMark;
   bool divider = false;
@@ -92,8 +90,8 @@ void WriteInWindow(const std::string& text, int row, int column, int attribute,
 
 class ScrollMenu {
  public:
-  ScrollMenu(const ScrollItems& items, int count, int hotAttribute)
-      : text_(items.text), count_(count) {
+  ScrollMenu(const ScrollSource& source, int count, int hotAttribute)
+      : source_(source), count_(count) {
     const KitState& kit = State();
     const ActiveFrame& frame = kit.active;
     width_ = frame.width;
@@ -106,7 +104,7 @@ class ScrollMenu {
 
     items_.resize(static_cast<std::size_t>(count_) + 1);
     for (int i = 1; i <= count_; ++i) {
-      const std::string text = text_(static_cast<std::size_t>(i));
+      const std::string text = source_.text(static_cast<std::size_t>(i));
       MenuItem& item = items_[static_cast<std::size_t>(i)];
       const std::size_t marker = HotKeyMarker(text);
       const int limit = marker == std::string::npos ? width_ - 4 : width_ - 3;
@@ -115,7 +113,7 @@ class ScrollMenu {
         item.hotKeyPosition = 2;
         item.hotKey = text.empty() ? kNoHotKey : UpperAscii(text[0]);
       } else {
-        item.hotKeyPosition = static_cast<std::uint8_t>(marker + 1);
+        item.hotKeyPosition = static_cast<int>(marker) + 1;
         item.hotKey = UpperAscii(text[marker - 1]);
       }
       // A divider is a line across the window that the cursor steps over; it needs an item on
@@ -243,7 +241,7 @@ class ScrollMenu {
       LINEW(line, lineType);
       return;
     }
-    std::string text = text_(static_cast<std::size_t>(index));
+    std::string text = source_.text(static_cast<std::size_t>(index));
     if (const std::size_t marker = HotKeyMarker(text); marker != std::string::npos) {
       text.erase(marker, 1);
     }
@@ -310,7 +308,7 @@ class ScrollMenu {
     ShowCursor();
   }
 
-  std::function<std::string(std::size_t)> text_;
+  const ScrollSource& source_;
   std::vector<MenuItem> items_;
   int count_;
   bool exactlySingle_ = false;
@@ -330,22 +328,16 @@ class ScrollMenu {
 
 }  // namespace
 
-void SCRLWIND(const ScrollItems& items, int count, std::string& type, int& choice,
+void SCRLWIND(const ScrollSource& items, int count, std::string& type, int& choice,
               int hotAttribute) {
   const KitState& kit = State();
   if (kit.active.window < 0) WINDERR(kGroupNoActiveWindow);
-  if (static_cast<long long>(items.held) <= count) KitFail(kGroupScroll, kArrayDimension);
+  if (static_cast<long long>(items.size()) <= count) KitFail(kGroupScroll, kArrayDimension);
   if (count < 1) KitFail(kGroupScroll, kNoEntries);
   if (kit.active.width < kMinimumWidth) KitFail(kGroupScroll, kTooNarrow);
   ScrollMenu menu(items, count, hotAttribute);
   for (char& c : type) c = UpperAscii(c);
   menu.Run(type, choice);
-}
-
-void SCRLWIND(const std::vector<std::string>& items, int count, std::string& type, int& choice,
-              int hotAttribute) {
-  SCRLWIND(ScrollItems{items.size(), [&items](std::size_t index) { return items[index]; }}, count,
-           type, choice, hotAttribute);
 }
 
 }  // namespace kelvaro::kit

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -65,20 +64,6 @@ void SetModificationTime(DirectoryEntry& entry, const std::tm* converted) {
   entry.second = local.tm_sec;
 }
 
-// At most 8 characters, a full stop and 3.
-constexpr std::size_t kLongestDosName = kDosNameLength + 1 + kDosExtensionLength;
-
-// One entry of a host listing: what the directory gives at once, nothing more, so that a large
-// directory's listing needs little more than its names.
-struct HostEntry {
-  std::array<char, kLongestDosName> characters{};
-  std::uint8_t length = 0;
-  std::uint8_t attribute = 0;  // from the entry's d_type, or from its stat where that was read
-  std::uint8_t group = 0;
-
-  std::string_view name() const { return {characters.data(), length}; }
-};
-
 // The listing's order: by name without regard to case, in byte order; names that differ only
 // in case in byte order too.
 bool NameBefore(std::string_view a, std::string_view b) {
@@ -103,83 +88,69 @@ bool Writable(int directoryFd, const char* name) {
   return faccessat(directoryFd, name, W_OK, AT_EACCESS) == 0;
 }
 
-// The attributes an entry of a kind the directory names can have, without R and with it;
-// nothing for a kind the directory does not tell (a link, or no kind at all).
-std::optional<std::array<int, 2>> AttributesOfKind(unsigned char type) {
-  mode_t mode = 0;
+// Whether the process may search the directory, so that the status of every entry can be
+// had. In a directory it may only read, no entry has a status, and none is listed.
+bool Searchable(int directoryFd) {
+  struct stat self;
+  return fstatat(directoryFd, ".", &self, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The mode of an entry of a type the directory names; nothing for a link or an entry of no
+// type the directory tells.
+std::optional<mode_t> ModeOfType(unsigned char type) {
   switch (type) {
     case DT_REG:
-      mode = S_IFREG;
-      break;
+      return S_IFREG;
     case DT_DIR:
-      mode = S_IFDIR;
-      break;
+      return S_IFDIR;
     case DT_FIFO:
-      mode = S_IFIFO;
-      break;
+      return S_IFIFO;
     case DT_SOCK:
-      mode = S_IFSOCK;
-      break;
+      return S_IFSOCK;
     case DT_CHR:
-      mode = S_IFCHR;
-      break;
+      return S_IFCHR;
     case DT_BLK:
-      mode = S_IFBLK;
-      break;
+      return S_IFBLK;
     default:
       return std::nullopt;
   }
-  return std::array<int, 2>{AttributeFromMode(mode, true), AttributeFromMode(mode, false)};
 }
 
-// The listing of one open directory, each entry's details read from a stat when asked for.
-class HostListing final : public DirectoryListing {
- public:
-  // Takes the directory's descriptor over.
-  explicit HostListing(int directoryFd) : directory_(directoryFd) {}
+// Whether the mask takes an entry of this mode. Whether the process may write it is asked of
+// the kernel only where the answer decides it.
+bool Taken(mode_t mode, int attributeMask, int directoryFd, const char* name) {
+  const bool writableTaken = (AttributeFromMode(mode, true) & attributeMask) != 0;
+  const bool lockedTaken = (AttributeFromMode(mode, false) & attributeMask) != 0;
+  if (writableTaken == lockedTaken) return writableTaken;
+  return Writable(directoryFd, name) ? writableTaken : lockedTaken;
+}
 
-  std::size_t size() const override { return entries_.size(); }
-  std::string_view name(std::size_t index) const override { return entries_[index].name(); }
-  int group(std::size_t index) const override { return entries_[index].group; }
-
-  DirectoryEntry entry(std::size_t index) const override {
-    const HostEntry& listed = entries_[index];
-    DirectoryEntry entry;
-    entry.name = listed.name();
-    entry.attribute = listed.attribute;
-    read(entry);
-    return entry;
+// The directory opened for reading its entries; throws Fault.
+DIR* OpenDirectory(const std::string& directory) {
+  const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directoryFd < 0) ThrowDirectoryErrno(errno);
+  DIR* stream = fdopendir(directoryFd);
+  if (stream == nullptr) {
+    const int error = errno;
+    close(directoryFd);
+    ThrowDirectoryErrno(error);
   }
+  return stream;
+}
 
-  // True when an entry's kind may stand for its status until the status is read: the process
-  // may search the directory, so the status of every entry can be had. In a directory it may
-  // only read, no entry has a status, and none is listed.
-  bool kindsStandForStatus() const {
-    struct stat self;
-    return fstatat(directory_.get(), ".", &self, AT_SYMLINK_NOFOLLOW) == 0;
+// The next entry whose name fits DOS and matches the pattern; nullptr at the end. Throws Fault.
+const dirent* NextDosEntry(DIR* stream, const DosFields& wanted) {
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(stream);
+    if (found == nullptr) {
+      if (errno != 0) ThrowDirectoryErrno(errno);
+      return nullptr;
+    }
+    const std::string name(found->d_name);
+    if (FitsDos(name) && DosFieldsMatch(wanted, DosFieldsOf(name, false))) return found;
   }
-
-  // The attribute, size and modification time from a stat of the entry, relative to the
-  // directory; false, and the entry as it was, when it has none: it is gone.
-  bool read(DirectoryEntry& entry) const {
-    struct stat status;
-    if (!EntryStatus(directory_.get(), entry.name.c_str(), status)) return false;
-    entry.attribute =
-        AttributeFromMode(status.st_mode, Writable(directory_.get(), entry.name.c_str()));
-    entry.size = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
-    SetModificationTime(entry, localTimes_.of(status.st_mtime));
-    return true;
-  }
-
-  void add(const HostEntry& entry) { entries_.push_back(entry); }
-  void sort() { std::ranges::sort(entries_, NameBefore, &HostEntry::name); }
-  int directoryFd() const { return directory_.get(); }
-
- private:
-  FileDescriptor directory_;
-  std::vector<HostEntry> entries_;
-  mutable LocalTimes localTimes_;
-};
+}
 
 }  // namespace
 
@@ -194,65 +165,46 @@ int AttributeFromMode(mode_t mode, bool writable) {
   return attribute == 0 ? attr::kOrdinary : attribute;
 }
 
-std::shared_ptr<DirectoryListing> ListHostDirectory(const std::string& directory,
-                                                    const std::string& namePattern,
-                                                    const AttributeGroups& groups) {
+std::vector<DirectoryEntry> ListHostDirectory(const std::string& directory,
+                                              const std::string& namePattern, int attributeMask) {
   const DosFields wanted = DosFieldsOf(namePattern, true);
-  const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directoryFd < 0) ThrowDirectoryErrno(errno);
-  auto listing = std::make_shared<HostListing>(directoryFd);
-  // The stream reads the names through a descriptor of its own; the listing keeps its own for
-  // the stats it makes later.
-  const int streamFd = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
-  if (streamFd < 0) ThrowDirectoryErrno(errno);
-  DIR* raw = fdopendir(streamFd);
-  if (raw == nullptr) {
-    int error = errno;
-    close(streamFd);
-    ThrowDirectoryErrno(error);
-  }
-  DirectoryStream stream(raw);
-  const bool kindsStand = listing->kindsStandForStatus();
-  // The groups of the two attributes of each kind, asked once a listing.
-  std::array<std::optional<std::array<int, 2>>, 256> groupsOfKind{};
-
-  for (;;) {
-    errno = 0;
-    const dirent* found = readdir(stream.get());
-    if (found == nullptr) {
-      if (errno != 0) ThrowDirectoryErrno(errno);
-      break;
-    }
-    const std::string name(found->d_name);
-    if (!FitsDos(name) || !DosFieldsMatch(wanted, DosFieldsOf(name, false))) continue;
-    HostEntry listed;
-    std::copy(name.begin(), name.end(), listed.characters.begin());
-    listed.length = static_cast<std::uint8_t>(name.size());
-    const std::optional<std::array<int, 2>> kind =
-        kindsStand ? AttributesOfKind(found->d_type) : std::nullopt;
-    if (kind) {
-      std::optional<std::array<int, 2>>& known = groupsOfKind[found->d_type];
-      if (!known) known = std::array<int, 2>{groups((*kind)[0]), groups((*kind)[1])};
-      // Whether it may be written does not matter to the caller: the kind settles the group.
-      if ((*known)[0] == (*known)[1]) {
-        if ((*known)[0] == 0) continue;
-        listed.attribute = static_cast<std::uint8_t>((*kind)[0]);
-        listed.group = static_cast<std::uint8_t>((*known)[0]);
-        listing->add(listed);
-        continue;
-      }
-    }
+  DirectoryStream stream(OpenDirectory(directory));
+  const int directoryFd = dirfd(stream.get());
+  std::vector<DirectoryEntry> entries;
+  LocalTimes localTimes;
+  while (const dirent* found = NextDosEntry(stream.get(), wanted)) {
+    struct stat status;
+    if (!EntryStatus(directoryFd, found->d_name, status)) continue;  // gone since it was read
     DirectoryEntry entry;
-    entry.name = name;
-    if (!listing->read(entry)) continue;  // gone since it was read
-    const int group = groups(entry.attribute);
-    if (group == 0) continue;
-    listed.attribute = static_cast<std::uint8_t>(entry.attribute);
-    listed.group = static_cast<std::uint8_t>(group);
-    listing->add(listed);
+    entry.attribute = AttributeFromMode(status.st_mode, Writable(directoryFd, found->d_name));
+    if ((entry.attribute & attributeMask) == 0) continue;
+    entry.name = found->d_name;
+    entry.size = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+    SetModificationTime(entry, localTimes.of(status.st_mtime));
+    entries.push_back(std::move(entry));
   }
-  listing->sort();
-  return listing;
+  std::ranges::sort(entries, NameBefore, &DirectoryEntry::name);
+  return entries;
+}
+
+std::vector<std::string> ListHostNames(const std::string& directory, const std::string& namePattern,
+                                       int attributeMask) {
+  const DosFields wanted = DosFieldsOf(namePattern, true);
+  DirectoryStream stream(OpenDirectory(directory));
+  const int directoryFd = dirfd(stream.get());
+  const bool typesSettle = Searchable(directoryFd);
+  std::vector<std::string> names;
+  while (const dirent* found = NextDosEntry(stream.get(), wanted)) {
+    std::optional<mode_t> mode = typesSettle ? ModeOfType(found->d_type) : std::nullopt;
+    if (!mode) {
+      struct stat status;
+      if (!EntryStatus(directoryFd, found->d_name, status)) continue;  // gone since it was read
+      mode = status.st_mode;
+    }
+    if (Taken(*mode, attributeMask, directoryFd, found->d_name)) names.emplace_back(found->d_name);
+  }
+  std::ranges::sort(names, NameBefore);
+  return names;
 }
 
 }  // namespace kelvaro

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "platform/directory_listing.h"
 #include "platform/dos_names.h"
@@ -14,6 +13,29 @@
 #include "platform/host_paths.h"
 
 namespace kelvaro {
+namespace {
+
+// A DOS pattern's directory ("C:\\BANKS\\", "C:", or "" for the current one) and the pattern
+// of the names in it ("*.*" when none is given).
+struct PatternParts {
+  std::string directory;
+  std::string names;
+};
+
+PatternParts PartsOf(const std::string& pattern) {
+  std::size_t cut = 0;
+  const std::size_t lastSeparator = pattern.find_last_of("\\/");
+  if (lastSeparator != std::string::npos) {
+    cut = lastSeparator + 1;
+  } else if (pattern.size() >= 2 && pattern[1] == ':') {
+    cut = 2;
+  }
+  PatternParts parts{pattern.substr(0, cut), pattern.substr(cut)};
+  if (parts.names.empty()) parts.names = "*.*";
+  return parts;
+}
+
+}  // namespace
 
 Drives::Drives(std::string home, std::string workingDirectory)
     : home_(NormalizeHostPath(home.empty() ? "/" : home)),
@@ -51,27 +73,15 @@ std::string Drives::dosPathOf(const std::string& path) const {
   return DosPathOfHost(path, home_, workingDirectory_);
 }
 
-std::shared_ptr<DirectoryListing> Drives::listDirectory(const std::string& pattern,
-                                                        const AttributeGroups& groups) const {
-  std::size_t cut = 0;
-  std::size_t lastSeparator = pattern.find_last_of("\\/");
-  if (lastSeparator != std::string::npos) {
-    cut = lastSeparator + 1;
-  } else if (pattern.size() >= 2 && pattern[1] == ':') {
-    cut = 2;
-  }
-  std::string namePattern = pattern.substr(cut);
-  if (namePattern.empty()) namePattern = "*.*";
-  return ListHostDirectory(hostPath(pattern.substr(0, cut)), namePattern, groups);
+std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern,
+                                                  int attributeMask) const {
+  const PatternParts parts = PartsOf(pattern);
+  return ListHostDirectory(hostPath(parts.directory), parts.names, attributeMask);
 }
 
-std::vector<DirectoryEntry> Drives::listDirectory(const std::string& pattern) const {
-  // Every entry is wanted, so no entry is stat'ed with its name; each is read once, here.
-  const std::shared_ptr<DirectoryListing> listing = listDirectory(pattern, [](int) { return 1; });
-  std::vector<DirectoryEntry> entries;
-  entries.reserve(listing->size());
-  for (std::size_t i = 0; i < listing->size(); ++i) entries.push_back(listing->entry(i));
-  return entries;
+std::vector<std::string> Drives::listNames(const std::string& pattern, int attributeMask) const {
+  const PatternParts parts = PartsOf(pattern);
+  return ListHostNames(hostPath(parts.directory), parts.names, attributeMask);
 }
 
 std::string Drives::readFile(const std::string& dosPath) const {

@@ -1,7 +1,6 @@
 // Drives C: (home) and Z: (root) over the Linux file system, with DOS names and faults.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,15 +17,12 @@ class Drives {
   static Drives FromProcess();
 
   std::string currentPath() const;  // GETPATH form: "C:\\SCANNER\\"
-  // The entries the groups want, in listing order. The status of an entry is read with its
-  // name only where the entry's kind in the directory leaves its group open (a regular file
-  // is ordinary or read-only, a directory a directory with or without R, a device, pipe or
-  // socket a system entry with or without R; a link or an entry of a kind the directory does
-  // not tell can be anything); the details of every entry are read when it is asked for.
-  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
-                                                  const AttributeGroups& groups) const;
-  // Every entry, each with its whole status.
-  std::vector<DirectoryEntry> listDirectory(const std::string& pattern) const;
+  // The entries of the directory a DOS pattern names whose attribute shares a bit with the
+  // mask, in listing order, each with its whole status (ListHostDirectory).
+  std::vector<DirectoryEntry> listDirectory(const std::string& pattern,
+                                            int attributeMask = attr::kEveryKind) const;
+  // Their names alone, a status read only where an entry's type leaves it open (ListHostNames).
+  std::vector<std::string> listNames(const std::string& pattern, int attributeMask) const;
   std::string readFile(const std::string& dosPath) const;
   void writeFile(const std::string& dosPath, const std::string& bytes) const;
 

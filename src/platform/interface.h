@@ -5,11 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -125,6 +122,8 @@ constexpr int kVolume = 8;
 constexpr int kDirectory = 16;
 constexpr int kArchive = 32;
 constexpr int kOrdinary = 64;
+constexpr int kEveryKind =
+    kReadOnly | kHidden | kSystem | kVolume | kDirectory | kArchive | kOrdinary;
 }  // namespace attr
 
 struct DirectoryEntry {
@@ -134,35 +133,6 @@ struct DirectoryEntry {
   int year = 1980, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0;
 };
-
-// How the caller of a listing tells entries apart by their attribute: 0 for an entry it does
-// not want, and for the others a number of its choosing from 1 to 255, the same for entries it
-// treats alike until it reads their details.
-using AttributeGroups = std::function<int(int attribute)>;
-
-// The entries a caller wants of one directory, in listing order. Each entry's name and group
-// are there at once; the rest (attribute, size, date and time) comes from a stat of the entry
-// made when the entry is asked for, so a caller that shows the names alone stats no entry whose
-// kind settles its group, and a large listing holds little more than its names.
-class DirectoryListing {
- public:
-  DirectoryListing() = default;
-  virtual ~DirectoryListing() = default;
-  DirectoryListing(const DirectoryListing&) = delete;
-  DirectoryListing& operator=(const DirectoryListing&) = delete;
-
-  virtual std::size_t size() const = 0;
-  // Valid as long as the listing.
-  virtual std::string_view name(std::size_t index) const = 0;
-  virtual int group(std::size_t index) const = 0;
-  // The whole entry as it stands now. An entry gone since it was listed keeps the attribute it
-  // was listed with (from its d_type: without R), size 0 and the earliest date.
-  virtual DirectoryEntry entry(std::size_t index) const = 0;
-};
-
-// A listing of entries already read in full: those the groups want, in their order.
-std::shared_ptr<DirectoryListing> ListingOf(const std::vector<DirectoryEntry>& entries,
-                                            const AttributeGroups& groups);
 
 class Platform {
  public:
@@ -182,10 +152,14 @@ class Platform {
 
   // Drives and files, in DOS terms. All of these throw Fault.
   virtual std::string currentPath() = 0;  // "C:\\SCANNER\\"
-  // The entries the groups want of the directory a DOS pattern names ("*.#*",
-  // "C:\\BANKS\\*.*"), in listing order.
-  virtual std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
-                                                          const AttributeGroups& groups) = 0;
+  // The entries of the directory a DOS pattern names ("*.#*", "C:\\BANKS\\*.*") whose
+  // attribute shares a bit with the mask (an entry with none of the bits 1 to 32 counts as
+  // ordinary, 64), in listing order, each with its attribute, size and modification time.
+  virtual std::vector<DirectoryEntry> listDirectory(const std::string& pattern,
+                                                    int attributeMask) = 0;
+  // The names alone of the same entries, in the same order, from one pass over the directory:
+  // an entry's status is read only where its type there leaves open whether the mask takes it.
+  virtual std::vector<std::string> listNames(const std::string& pattern, int attributeMask) = 0;
   virtual std::string readFile(const std::string& dosPath) = 0;
   // Replaces the file only when the whole contents are on disk.
   virtual void writeFile(const std::string& dosPath, const std::string& bytes) = 0;

@@ -38,9 +38,14 @@ InputEvent ScriptedPlatform::nextInput() {
   return event;
 }
 
-std::shared_ptr<DirectoryListing> ScriptedPlatform::listDirectory(const std::string& pattern,
-                                                                  const AttributeGroups& groups) {
-  return drives_.listDirectory(pattern, groups);
+std::vector<DirectoryEntry> ScriptedPlatform::listDirectory(const std::string& pattern,
+                                                            int attributeMask) {
+  return drives_.listDirectory(pattern, attributeMask);
+}
+
+std::vector<std::string> ScriptedPlatform::listNames(const std::string& pattern,
+                                                     int attributeMask) {
+  return drives_.listNames(pattern, attributeMask);
 }
 
 std::string ScriptedPlatform::readFile(const std::string& dosPath) {

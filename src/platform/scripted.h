@@ -36,8 +36,8 @@ class ScriptedPlatform : public Platform {
   std::int64_t nowMilliseconds() const { return clock_; }
 
   std::string currentPath() override { return drives_.currentPath(); }
-  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
-                                                  const AttributeGroups& groups) override;
+  std::vector<DirectoryEntry> listDirectory(const std::string& pattern, int attributeMask) override;
+  std::vector<std::string> listNames(const std::string& pattern, int attributeMask) override;
   std::string readFile(const std::string& dosPath) override;
   void writeFile(const std::string& dosPath, const std::string& bytes) override;
   void print(const std::string& stream) override;

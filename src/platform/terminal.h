@@ -51,9 +51,12 @@ class TerminalPlatform : public Platform {
   void pause(int milliseconds) override;
 
   std::string currentPath() override { return drives_.currentPath(); }
-  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
-                                                  const AttributeGroups& groups) override {
-    return drives_.listDirectory(pattern, groups);
+  std::vector<DirectoryEntry> listDirectory(const std::string& pattern,
+                                            int attributeMask) override {
+    return drives_.listDirectory(pattern, attributeMask);
+  }
+  std::vector<std::string> listNames(const std::string& pattern, int attributeMask) override {
+    return drives_.listNames(pattern, attributeMask);
   }
   std::string readFile(const std::string& dosPath) override { return drives_.readFile(dosPath); }
   void writeFile(const std::string& dosPath, const std::string& bytes) override {

@@ -22,7 +22,8 @@ int RunMenu(int window, const std::string& title, int row, int column, int width
                 kTitleBarShadowDoubleFrame);
   std::string type = "S";
   int choice = 1;
-  kit::SCRLWIND(list, static_cast<int>(items.size()), type, choice, kRedOnLightGrey);
+  kit::SCRLWIND(kit::TextItems(list), static_cast<int>(items.size()), type, choice,
+                kRedOnLightGrey);
   return choice;
 }
 

@@ -426,10 +426,8 @@ class MemoryFiles : public Platform {
   void beep() override {}
   void pause(int) override {}
   std::string currentPath() override { return "C:\\"; }
-  std::shared_ptr<DirectoryListing> listDirectory(const std::string&,
-                                                  const AttributeGroups& groups) override {
-    return ListingOf({}, groups);
-  }
+  std::vector<DirectoryEntry> listDirectory(const std::string&, int) override { return {}; }
+  std::vector<std::string> listNames(const std::string&, int) override { return {}; }
   std::string readFile(const std::string& dosPath) override {
     const auto found = files.find(dosPath);
     if (found == files.end()) throw Fault(53);

@@ -1,7 +1,7 @@
-// DIRLIST over the disk, where the listing stats an entry only when its d_type leaves open
-// whether it is taken, and fills the detail table when it is read: its names, their order and
-// every detail are those of a listing that stats every entry with its name, for every type of
-// entry, for the letters of every type, and for users who may and may not write the entries.
+// DIRLIST over the disk: the name table alone, which stats an entry only where its d_type
+// leaves open whether it is taken, holds the names, in their order, of the listing that stats
+// every entry for its details, for every type of entry, for the letters of every type, and for
+// users who may and may not write the entries.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,16 +27,6 @@ using testing::kOtherGroupOfUser;
 using testing::kStranger;
 using testing::kStrangersGroup;
 using testing::kUser;
-
-// The listing as a listing that stats every entry with its name makes it.
-class EveryStatusPlatform : public ScriptedPlatform {
- public:
-  using ScriptedPlatform::ScriptedPlatform;
-  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
-                                                  const AttributeGroups& groups) override {
-    return ListingOf(drives().listDirectory(pattern), groups);
-  }
-};
 
 struct Entry {
   std::string name;
@@ -123,29 +112,24 @@ void Make(const std::string& directory, const Entry& entry) {
 const char* const kLetterSets[] = {"AHSRVOL", "O",  "R",  "D",  "S",   "RD",       "RS", "OL",
                                    "RL",      "DL", "SL", "RO", "ODL", "RHSVDAOL", "A",  ""};
 
-// What DIRLIST gave, every row of the detail table read.
-std::string Listed(Platform& platform, const std::string& mask, const std::string& letters) {
-  kit::ResetKit(platform);
+// The names DIRLIST gave, with the detail table or without it.
+std::string Listed(const std::string& mask, const std::string& letters, bool withDetails) {
   std::string asked = letters;
   int count = -1;
   kit::NameTable names;
   kit::DetailTable details;
-  kit::DIRLIST(mask, asked, count, names, details);
-  std::string text = "count " + std::to_string(count) + "\n";
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    text += names[i];
-    if (i < details.size()) {
-      const kit::DirectoryDetail& detail = details[i];
-      text += " " + std::to_string(detail.size) + " " + detail.date + " " + detail.time + " " +
-              std::to_string(detail.attribute);
-    }
-    text += "\n";
+  if (withDetails) {
+    kit::DIRLIST(mask, asked, count, names, details);
+  } else {
+    kit::DIRLIST(mask, asked, count, names);
   }
+  std::string text = "count " + std::to_string(count) + "\n";
+  for (std::size_t i = 1; i < names.size(); ++i) text += names[i] + "\n";
   return text;
 }
 
-// In a child with the user, group and groups given: for each set of letters whose listing
-// differs from the listing of every status, both listings.
+// In a child with the user, group and groups given: for each set of letters whose name table
+// alone differs from the names of the listing with details, both.
 std::string DifferencesAs(const std::string& directory, uid_t user, gid_t group,
                           const std::vector<gid_t>& groups) {
   return testing::ReportAs(user, group, groups, [&directory] {
@@ -153,10 +137,10 @@ std::string DifferencesAs(const std::string& directory, uid_t user, gid_t group,
     int differences = 0;
     for (const char* letters : kLetterSets) {
       for (const char* mask : {"*.*", "*.#*", "C:\\CLOSED\\*.*", "C:\\BANKS.#5\\"}) {
-        ScriptedPlatform byKind(directory);
-        EveryStatusPlatform byStatus(directory);
-        const std::string listed = Listed(byKind, mask, letters);
-        const std::string expected = Listed(byStatus, mask, letters);
+        ScriptedPlatform platform(directory);
+        kit::ResetKit(platform);
+        const std::string listed = Listed(mask, letters, false);
+        const std::string expected = Listed(mask, letters, true);
         if (listed != expected && ++differences <= 3) {
           report += std::string("letters \"") + letters + "\", mask " + mask + ":\n" + listed +
                     "instead of\n" + expected;
@@ -184,7 +168,7 @@ class DirectoryReaderStatusTest : public ::testing::Test {
   testing::TempDir directory_;
 };
 
-TEST_F(DirectoryReaderStatusTest, NamesOrderAndDetailsAreThoseOfEveryStatusRead) {
+TEST_F(DirectoryReaderStatusTest, NamesAloneAreThoseOfTheListingWithDetails) {
   EXPECT_EQ(DifferencesAs(directory_.path(), 0, 0, {}), "") << "as root";
   EXPECT_EQ(DifferencesAs(directory_.path(), kUser, kGroup, {kOtherGroupOfUser}), "")
       << "as the user";
@@ -192,7 +176,9 @@ TEST_F(DirectoryReaderStatusTest, NamesOrderAndDetailsAreThoseOfEveryStatusRead)
       << "as the stranger";
 }
 
-TEST(DirectoryReaderDetails, ReadWhenTheTableIsRead) {
+// The detail table tells what each stat said when the directory was read, the name table alone
+// the same names.
+TEST(DirectoryReaderDetails, AreThoseOfTheListing) {
   testing::TempDir directory;
   Make(directory.path(), {"BANK1.#3", Entry::File, 0644, ::getuid(), ::getgid(), "", 12, 15});
   Make(directory.path(), {"BANK2.#3", Entry::File, 0644, ::getuid(), ::getgid(), "", 30, 3});
@@ -204,14 +190,15 @@ TEST(DirectoryReaderDetails, ReadWhenTheTableIsRead) {
   kit::DetailTable details;
   kit::DIRLIST("*.#*", letters, count, names, details);
   ASSERT_EQ(count, 2);
-  // Changed after the listing and before the table is read: the table tells what is there
-  // when it is read; an entry removed meanwhile keeps what its kind gave it.
-  const std::string grown = directory.file("BANK1.#3");
-  ASSERT_EQ(::truncate(grown.c_str(), 99), 0);
+  ASSERT_EQ(::truncate(directory.file("BANK1.#3").c_str(), 99), 0);
   ASSERT_EQ(::unlink(directory.file("BANK2.#3").c_str()), 0);
   EXPECT_EQ(names, (kit::NameTable{"", "BANK1.#3", "BANK2.#3"}));
-  EXPECT_EQ(details[1].size, 99);
-  EXPECT_EQ(details[2], (kit::DirectoryDetail{0, "01-01-1980", "12:00a", 64}));
+  EXPECT_EQ(details[1], (kit::DirectoryDetail{12, "03-03-1993", "03:05p", 64}));
+  EXPECT_EQ(details[2], (kit::DirectoryDetail{30, "03-03-1993", "03:05a", 64}));
+
+  kit::NameTable alone;
+  kit::DIRLIST("*.#*", letters, count, alone);
+  EXPECT_EQ(alone, (kit::NameTable{"", "BANK1.#3"}));
   kit::ResetKit(platform);
 }
 

@@ -16,6 +16,7 @@
 
 #include "kit/state.h"
 #include "platform/scripted.h"
+#include "support/listing.h"
 
 namespace kelvaro {
 namespace {
@@ -29,13 +30,16 @@ using kit::NameTable;
 // between the two passes.
 class ListingPlatform : public ScriptedPlatform {
  public:
-  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
-                                                  const AttributeGroups& groups) override {
+  std::vector<DirectoryEntry> listDirectory(const std::string& pattern,
+                                            int attributeMask) override {
     patterns.push_back(pattern);
     if (fault) throw Fault(*fault);
-    if (passes.empty()) return ListingOf({}, groups);
+    if (passes.empty()) return {};
     std::size_t pass = std::min(patterns.size() - 1, passes.size() - 1);
-    return ListingOf(passes[pass], groups);
+    return testing::EntriesTaken(passes[pass], attributeMask);
+  }
+  std::vector<std::string> listNames(const std::string& pattern, int attributeMask) override {
+    return testing::NamesOf(listDirectory(pattern, attributeMask));
   }
   std::vector<std::vector<DirectoryEntry>> passes;
   std::vector<std::string> patterns;
@@ -206,8 +210,30 @@ TEST_F(DirectoryReaderTest, TablesHoldExactlyWhatOneSearchFound) {
   EXPECT_EQ(details.size(), 3u);
 }
 
+// The open dialog's listing: the names of the listing with details, read without them.
+TEST_F(DirectoryReaderTest, NamesAloneAreThoseOfTheWholeListing) {
+  // Without the volume label, whose name only the whole listing joins.
+  platform.passes = {std::vector<DirectoryEntry>(kMixedKinds.begin(), kMixedKinds.end() - 1)};
+  const DetailTable untouched = {DirectoryDetail{99, "kept", "kept", 99}};
+  for (const char* letters : {"AHSRVOL", "O", "A", "D", "RR", "hs", "L", ""}) {
+    const std::vector<std::string> whole = List("*.*", letters);
+    details = untouched;
+    platform.patterns.clear();
+    std::string asked = letters;
+    int count = -1;
+    kit::DIRLIST("*.*", asked, count, names);
+    EXPECT_EQ(NameTable(names.begin() + 1, names.end()), whole) << letters;
+    EXPECT_EQ(names[0], "");
+    EXPECT_EQ(count, static_cast<int>(whole.size())) << letters;
+    EXPECT_EQ(details, untouched) << letters;
+    EXPECT_EQ(platform.patterns, std::vector<std::string>{"*.*"}) << "one search";
+  }
+}
+
 TEST_F(DirectoryReaderTest, SearchFaultsReachTheCaller) {
+  platform.passes = {{Entry("A.#1", 0), Entry("B.#1", 0)}};
   for (FaultNumber number : {76, 68, 71, 70}) {
+    List("*.#*", "AHSRVOL");
     platform.fault = number;
     int count = 5;
     std::string letters = "AHSRVOL";
@@ -218,6 +244,10 @@ TEST_F(DirectoryReaderTest, SearchFaultsReachTheCaller) {
       EXPECT_EQ(fault.number, number);
     }
     EXPECT_EQ(count, 0);
+    // The old tables went before the search: a large directory is never held twice.
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(details.empty());
+    platform.fault.reset();
   }
 }
 

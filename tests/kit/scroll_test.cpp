@@ -63,7 +63,7 @@ class ScrollTest : public ::testing::Test {
   }
 
   int Run(const std::vector<std::string>& items, std::string type, int choice, int hot) {
-    kit::SCRLWIND(items, static_cast<int>(items.size()) - 1, type, choice, hot);
+    kit::SCRLWIND(kit::TextItems(items), static_cast<int>(items.size()) - 1, type, choice, hot);
     return choice;
   }
 
@@ -226,7 +226,7 @@ TEST_F(ScrollTest, TypeIsUpperCasedInPlace) {
   platform.press(key::kEscape);
   std::string type = "a";
   int choice = 1;
-  kit::SCRLWIND(kMainMenu, 5, type, choice, 116);
+  kit::SCRLWIND(kit::TextItems(kMainMenu), 5, type, choice, 116);
   EXPECT_EQ(type, "A");
 }
 
@@ -627,7 +627,7 @@ TEST_P(ScrollFaults, EntryChecksInOrder) {
   std::string type = "S";
   int choice = 1;
   try {
-    kit::SCRLWIND(items, test.count, type, choice, 0);
+    kit::SCRLWIND(kit::TextItems(items), test.count, type, choice, 0);
     FAIL() << "no fault";
   } catch (const kit::KitFault& fault) {
     EXPECT_EQ(fault.number, test.number);
@@ -654,7 +654,7 @@ TEST_F(ScrollTest, NoActiveWindowAfterRelease) {
   kit::CLOSWIND(5, 1);
   std::string type;
   int choice = 1;
-  EXPECT_THROW(kit::SCRLWIND(NumberedItems(2), 2, type, choice, 0), kit::KitFault);
+  EXPECT_THROW(kit::SCRLWIND(kit::TextItems(NumberedItems(2)), 2, type, choice, 0), kit::KitFault);
 }
 
 TEST_F(ScrollTest, LeavesTheWindowTextAttributeAlone) {

@@ -40,15 +40,14 @@ class FaultPlatform : public ScriptedPlatform {
     if (keysLeft() > 0) seen.push_back(video());
     return ScriptedPlatform::nextInput();
   }
-  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
-                                                  const AttributeGroups& groups) override {
-    std::shared_ptr<DirectoryListing> entries = ScriptedPlatform::listDirectory(pattern, groups);
+  std::vector<std::string> listNames(const std::string& pattern, int attributeMask) override {
+    std::vector<std::string> names = ScriptedPlatform::listNames(pattern, attributeMask);
     if (afterListing && pattern.find(listingToChange) != std::string::npos) {
       std::function<void()> change = std::move(afterListing);
       afterListing = nullptr;
       change();
     }
-    return entries;
+    return names;
   }
 
   // True when some screen a key was read on showed the text (UTF-8).

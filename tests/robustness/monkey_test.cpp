@@ -102,10 +102,9 @@ class MonkeyPlatform : public ScriptedPlatform {
     ScriptedPlatform::pause(milliseconds);
   }
 
-  std::shared_ptr<DirectoryListing> listDirectory(const std::string& pattern,
-                                                  const AttributeGroups& groups) override {
+  std::vector<std::string> listNames(const std::string& pattern, int attributeMask) override {
     MaybeFail(30, {71, 76, 57});
-    return ScriptedPlatform::listDirectory(pattern, groups);
+    return ScriptedPlatform::listNames(pattern, attributeMask);
   }
   std::string readFile(const std::string& dosPath) override {
     MaybeFail(12, {53, 57, 62, 70});
