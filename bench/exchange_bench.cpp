@@ -11,6 +11,7 @@
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
 #include "fixtures.h"
+#include "support/import_options.h"
 
 namespace kelvaro::bench {
 namespace {
@@ -40,7 +41,7 @@ BENCHMARK(BM_CsvExport)->Unit(benchmark::kMicrosecond);
 void BM_CsvImport(benchmark::State& state) {
   FullBank full;
   const std::string csv = ExportCsv(full.bank, *full.row);
-  const ImportOptions options = ImportOptionsOf(full.bank);
+  const ImportOptions options = testing::ImportOptionsOf(full.bank);
   FullBank target;
   for (auto _ : state) {
     ImportCsv(csv, options, target.bank, *target.row);

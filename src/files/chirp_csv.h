@@ -62,10 +62,6 @@ struct ImportOptions {
   std::optional<int> channelCount;   // otherwise enough for the highest Location
 };
 
-// The options that import a bank's export as that bank again: its bank number, description,
-// first channel and channel count.
-ImportOptions ImportOptionsOf(const BankRecord& bank);
-
 // Reads a CHIRP CSV into a bank header and its row; throws CsvError, leaving both untouched.
 // Columns are found by their header names in any order (case does not matter), unknown ones
 // are ignored; quoted fields, CR LF, LF or CR line ends and a byte-order mark are read.

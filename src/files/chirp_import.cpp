@@ -541,15 +541,6 @@ std::string MessageFrequencyText(Frequency frequency) {
 
 }  // namespace
 
-ImportOptions ImportOptionsOf(const BankRecord& bank) {
-  ImportOptions options;
-  options.bankNumber = bank.bankNumber;
-  options.description = bank.description;
-  options.firstChannel = static_cast<long>(bank.firstChannel);
-  options.channelCount = bank.channelCount;
-  return options;
-}
-
 void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord& bank, BankRow& row,
                std::vector<std::string>* notices) {
   Importer importer;

@@ -39,10 +39,6 @@ constexpr std::pair<const char*, const char*> kTextOptions[] = {
     {"page-bottom", "36"}, {"page-left", "36"}, {"page-right", "36"},
 };
 
-int timeoutMilliseconds = 3000;
-// The whole printing run, however slowly a server trickles its answers.
-constexpr int kJobBoundMilliseconds = 10000;
-
 // libcups leaves some answers out (no error text for a host that does not resolve).
 std::string TextOf(const char* text) {
   return text != nullptr ? std::string(text) : std::string();
@@ -239,7 +235,8 @@ enum class LookupResult { Found, Unknown, TimedOut };
 // The system resolver has no time-out of its own that the program controls (a resolver that
 // does not answer keeps it waiting for many seconds), so the host is looked up here, within
 // the time-out, and libcups is given the addresses.
-LookupResult LookUpHost(const std::string& host, int port, AddressList& addresses) {
+LookupResult LookUpHost(const std::string& host, int port, AddressList& addresses,
+                        std::chrono::milliseconds wait) {
   auto* lookup = new NameLookup;
   // An IPv6 address is written in brackets ("[::1]:631").
   bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
@@ -257,7 +254,7 @@ LookupResult LookUpHost(const std::string& host, int port, AddressList& addresse
   }
 
   const gaicb* waiting[] = {&lookup->request};
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  auto deadline = std::chrono::steady_clock::now() + wait;
   while (gai_error(&lookup->request) == EAI_INPROGRESS) {
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -336,8 +333,9 @@ void WriteDocument(const TimeoutWatch& watch, http_t* http, const std::string& b
   }
 }
 
-// One job, start to end, in this process; throws Fault.
-void SendJob(const std::string& cp437Stream) {
+// One job, start to end, in this process, no wait on the spooler longer than wait; throws
+// Fault.
+void SendJob(const std::string& cp437Stream, std::chrono::milliseconds wait) {
   SigpipeIgnored sigpipeIgnored;
   Cups().cupsSetPasswordCB2(NoPassword, nullptr);
   // Forget the server chosen last time, so the environment of this run decides.
@@ -349,20 +347,21 @@ void SendJob(const std::string& cp437Stream) {
   AddressList addresses;
   // A server named by a path is the local spooler's own socket: nothing to look up.
   if (server.front() != '/') {
-    LookupResult lookup = LookUpHost(server, Cups().ippPort(), addresses);
+    LookupResult lookup = LookUpHost(server, Cups().ippPort(), addresses, wait);
     watch.expired = lookup == LookupResult::TimedOut;
     if (lookup != LookupResult::Found) Fail(watch, nullptr, "no spooler host " + server);
   }
   errno = 0;
   Connection connection(Cups().httpConnect2(server.c_str(), Cups().ippPort(), addresses.get(),
                                             AF_UNSPEC, Cups().cupsEncryption(), 1,
-                                            timeoutMilliseconds, nullptr));
+                                            static_cast<int>(wait.count()), nullptr));
   http_t* http = connection.get();
   if (http == nullptr) {
     watch.expired = errno == ETIMEDOUT;
     Fail(watch, nullptr, "no spooler at " + server);
   }
-  Cups().httpSetTimeout(http, timeoutMilliseconds / 1000.0, TimeoutWatch::GiveUp, &watch);
+  Cups().httpSetTimeout(http, std::chrono::duration<double>(wait).count(), TimeoutWatch::GiveUp,
+                        &watch);
 
   Destination destination(Cups().cupsGetNamedDest(http, nullptr, nullptr));
   cups_dest_t* dest = destination.get();
@@ -410,7 +409,8 @@ struct JobAnswer {
 // it at the job's time bound wherever libcups waits, and a fault inside libcups cannot take the
 // program and its unsaved bank with it. It never touches the terminal, and ends with _exit so
 // nothing of the program's own clean-up runs twice.
-[[noreturn]] void RunPrintingProcess(int answerFd, pid_t program, const std::string& stream) {
+[[noreturn]] void RunPrintingProcess(int answerFd, pid_t program, const std::string& stream,
+                                     std::chrono::milliseconds wait) {
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     ::signal(signalNumber, SIG_DFL);
   }
@@ -426,7 +426,7 @@ struct JobAnswer {
 
   JobAnswer answer;
   try {
-    SendJob(stream);
+    SendJob(stream, wait);
   } catch (const Fault& fault) {
     answer.fault = fault.number;
     std::string what = fault.what();
@@ -487,17 +487,8 @@ void WaitFor(pid_t process) {
 
 }  // namespace
 
-void SetSpoolerTimeoutMilliseconds(int milliseconds) {
-  timeoutMilliseconds = milliseconds > 0 ? milliseconds : 1;
-}
-
-int SpoolerTimeoutMilliseconds() {
-  return timeoutMilliseconds;
-}
-
-void SubmitPrintJob(const std::string& cp437Stream) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobBoundMilliseconds);
+void SubmitPrintJob(const std::string& cp437Stream, const SpoolerTimes& times) {
+  const auto deadline = std::chrono::steady_clock::now() + times.job;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0)
     throw Fault(kPrinterDeviceFault, "printer: no pipe to the job");
@@ -506,7 +497,7 @@ void SubmitPrintJob(const std::string& cp437Stream) {
   const pid_t printing = ::fork();
   if (printing == 0) {
     ::close(ends[0]);
-    RunPrintingProcess(ends[1], program, cp437Stream);
+    RunPrintingProcess(ends[1], program, cp437Stream, times.wait);
   }
   ::close(ends[1]);
   if (printing < 0) throw Fault(kPrinterDeviceFault, "printer: no process for the job");

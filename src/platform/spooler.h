@@ -1,6 +1,7 @@
 // The printer: the user's default queue of the CUPS spooler, reached through libcups.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace kelvaro {
@@ -12,13 +13,13 @@ namespace kelvaro {
 // without the line ends after the last form feed, which would make a blank page of their own.
 // Throws Fault 25 when there is no server, no default queue or the job is refused, and Fault 24
 // when the server does not answer in time. No single wait lasts longer than the time-out, and
-// the whole run, connecting, sending and the answers together, ends within about ten seconds
+// the whole run, connecting, sending and the answers together, ends within the job's bound
 // however slowly a server answers. The job is sent from a process of its own, so nothing libcups
 // does can hang or end the program.
-void SubmitPrintJob(const std::string& cp437Stream);
-
-// The time-out of every wait on the spooler: connecting, and every answer (3000 ms by default).
-void SetSpoolerTimeoutMilliseconds(int milliseconds);
-int SpoolerTimeoutMilliseconds();
+struct SpoolerTimes {
+  std::chrono::milliseconds wait{3000};  // every wait: connecting, and each answer
+  std::chrono::milliseconds job{10000};  // the whole run
+};
+void SubmitPrintJob(const std::string& cp437Stream, const SpoolerTimes& times = {});
 
 }  // namespace kelvaro

@@ -1,5 +1,5 @@
-// The real program printing to a print server that is no help: one whose name does not resolve,
-// and one that trickles its answer for ever.
+// The program printing to a print server that is no help: one whose name does not resolve, and
+// one that trickles its answer for ever.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,11 +23,12 @@ using std::chrono::milliseconds;
 
 constexpr const char* kPrinterFault = "PRINTER NOT RESPONDING Press any key..";
 
-// Printing ends in the printer message within about ten seconds, and the program goes on with
-// the bank it holds.
+// Printing ends in the printer message within the spooler's bound, and the program goes on
+// with the bank it holds. The trickling server keeps the spooler busy until the whole job's
+// bound, which the program on a quicker spooler meets in two seconds instead of ten.
 struct ServerCase {
   const char* name;
-  bool trickling;  // else a server name that does not resolve
+  bool trickling;  // else a server name that does not resolve, for the real binary
 };
 
 void PrintTo(const ServerCase& c, std::ostream* out) {
@@ -40,11 +41,13 @@ TEST_P(PrintServerEndToEnd, ShowsThePrinterMessageAndGoesOn) {
   std::unique_ptr<kelvaro::testing::TricklingServer> server;
   std::string address = "no-such-host.invalid";
   if (GetParam().trickling) {
-    server = std::make_unique<kelvaro::testing::TricklingServer>(milliseconds(1500));
+    // A byte every half second, before any one wait of the spooler runs out.
+    server = std::make_unique<kelvaro::testing::TricklingServer>(milliseconds(500));
     ASSERT_TRUE(server->ready());
     address = server->address();
   }
   SessionOptions options;
+  if (GetParam().trickling) options.binary = KELVARO_QUICK_SPOOLER;
   options.environment = {"CUPS_SERVER=" + address};
   TerminalSession session(options);
   ASSERT_NO_FATAL_FAILURE(ReachMainMenu(session));
@@ -52,7 +55,7 @@ TEST_P(PrintServerEndToEnd, ShowsThePrinterMessageAndGoesOn) {
   session.sendKeys("5\r");
   ASSERT_TRUE(Shows(session, "PRINTING OPTIONS"));
   session.sendKeys("r");
-  // About ten seconds at most; a generous bound that still tells it from minutes.
+  // A few seconds; a generous bound that still tells it from minutes.
   ASSERT_TRUE(session.waitForText(kPrinterFault, milliseconds(30000))) << session.screenDump();
   EXPECT_TRUE(session.running());
 

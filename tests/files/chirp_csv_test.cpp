@@ -11,11 +11,13 @@
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "kit/numbers.h"
+#include "support/import_options.h"
 
 namespace kelvaro {
 namespace {
 
 using namespace frequency_literals;
+using testing::ImportOptionsOf;
 
 // A bank header and its row, built the way the screens build them.
 struct Bank {

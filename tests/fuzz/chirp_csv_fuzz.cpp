@@ -15,11 +15,13 @@
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
+#include "support/import_options.h"
 
 namespace kelvaro {
 namespace {
 
 using namespace frequency_literals;
+using testing::ImportOptionsOf;
 
 [[noreturn]] void Fail(const char* what, long a = 0) {
   std::fprintf(stderr, "chirp csv fuzz: %s (%ld)\n", what, a);

@@ -34,6 +34,7 @@ using testing::ScopedEnvironment;
 using testing::TemporaryDirectory;
 using testing::TricklingServer;
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // Every byte of code page 437 between two ruled lines, with the printer's control bytes.
 std::string EveryByteStream() {
@@ -48,11 +49,11 @@ struct Outcome {
   std::chrono::milliseconds elapsed{0};
 };
 
-Outcome Submit(const std::string& stream) {
+Outcome Submit(const std::string& stream, const SpoolerTimes& times = {}) {
   Outcome outcome;
   auto start = Clock::now();
   try {
-    SubmitPrintJob(stream);
+    SubmitPrintJob(stream, times);
   } catch (const Fault& fault) {
     outcome.fault = fault.number;
   }
@@ -376,17 +377,6 @@ class FakeServer {
   pid_t server_ = -1;
 };
 
-class ScopedSpoolerTimeout {
- public:
-  explicit ScopedSpoolerTimeout(int milliseconds) : previous_(SpoolerTimeoutMilliseconds()) {
-    SetSpoolerTimeoutMilliseconds(milliseconds);
-  }
-  ~ScopedSpoolerTimeout() { SetSpoolerTimeoutMilliseconds(previous_); }
-
- private:
-  int previous_;
-};
-
 TEST(SpoolerFaultTest, NoServerIsFault25AtOnce) {
   TemporaryDirectory directory;
   IsolatedEnvironment environment(directory.path() + "/no-server.sock");
@@ -408,7 +398,7 @@ TEST(SpoolerFaultTest, SilentServerIsFault24WithinAFewSeconds) {
   FakeServer server(FakeServer::Behaviour::Silent);
   ASSERT_TRUE(server.ready());
   IsolatedEnvironment environment(server.address());
-  ASSERT_EQ(SpoolerTimeoutMilliseconds(), 3000);
+  ASSERT_EQ(SpoolerTimes{}.wait, milliseconds(3000));
   Outcome outcome = Submit("X\r\n");
   EXPECT_EQ(outcome.fault, 24);
   EXPECT_GE(outcome.elapsed.count(), 2500);
@@ -419,8 +409,7 @@ TEST(SpoolerFaultTest, SilentServerOnATcpPortIsFault24) {
   FakeServer server(FakeServer::Behaviour::Silent, FakeServer::Transport::Tcp);
   ASSERT_TRUE(server.ready());
   IsolatedEnvironment environment(server.address());
-  ScopedSpoolerTimeout timeout(500);
-  Outcome outcome = Submit("X\r\n");
+  Outcome outcome = Submit("X\r\n", {.wait = milliseconds(500)});
   EXPECT_EQ(outcome.fault, 24);
   EXPECT_LT(outcome.elapsed.count(), 3000);
 }
@@ -436,7 +425,8 @@ TEST(SpoolerFaultTest, ServerNameThatDoesNotResolveIsAPrinterFault) {
 }
 
 // However a server spreads its answer out, slowly or in a stream that never ends, the whole
-// job is given up after about ten seconds.
+// job is given up at its bound (ten seconds for the program; two here, with waits of a second,
+// each of which the slow server's bytes keep from running out).
 struct TrickleCase {
   const char* name;
   std::chrono::milliseconds pause;
@@ -452,15 +442,15 @@ TEST_P(SpoolerTrickleTest, ServerThatNeverFinishesItsAnswerIsFault24WithinTheJob
   TricklingServer server(GetParam().pause);
   ASSERT_TRUE(server.ready());
   IsolatedEnvironment environment(server.address());
-  Outcome outcome = Submit("X\r\n");
+  Outcome outcome = Submit("X\r\n", {.wait = milliseconds(1000), .job = milliseconds(2000)});
   EXPECT_EQ(outcome.fault, 24);
   EXPECT_GE(server.connections(), 1);
-  // About ten seconds; far from the minutes such a server could otherwise hold the program.
+  // About the bound; far from the minutes such a server could otherwise hold the program.
   EXPECT_LT(outcome.elapsed.count(), 30000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pauses, SpoolerTrickleTest,
-                         ::testing::Values(TrickleCase{"Slow", std::chrono::milliseconds(1500)},
+                         ::testing::Values(TrickleCase{"Slow", std::chrono::milliseconds(500)},
                                            TrickleCase{"Endless", std::chrono::milliseconds(50)}),
                          [](const ::testing::TestParamInfo<TrickleCase>& info) {
                            return std::string(info.param.name);
