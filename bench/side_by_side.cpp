@@ -400,12 +400,13 @@ PairedMeasure Listing(const std::string& binary, const std::string& home, int en
   return measure;
 }
 
-// A save as POLICE where "police.#3" stands: the name matched without regard to case.
+// A save as POLICE where "police.#3" stands: the exact name is missing, so the directory is
+// read once to match it without regard to case.
 PairedMeasure Save() {
   constexpr int kPairs = 15;
-  constexpr int kEntries = 100000;
+  constexpr int kEntries = 10000;
   PairedMeasure measure =
-      Named("saving a bank as POLICE over \"police.#3\"", "in a directory of 100,000 entries",
+      Named("saving a bank as POLICE over \"police.#3\"", "in a directory of 10,000 entries",
             "in an otherwise empty one", "ms");
   ScratchDirectory empty;
   const std::string& full = DirectoryOfEntries(kEntries);

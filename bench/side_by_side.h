@@ -33,7 +33,7 @@ struct MemoryShare {
 // Start-up to the first full screen and the peak resident memory there; a key answered (a bar
 // move); the open dialog's listing from Enter at 10,000 and 100,000 entries beside
 // dialog --fselect from its start, and the peak resident memory with the list of 100,000
-// shown; and a save into a directory of 100,000 entries beside one into an empty directory.
+// shown; and a save into a directory of 10,000 entries beside one into an empty directory.
 // With memory, also the resident memory there by mapping.
 std::vector<PairedMeasure> MeasureSideBySide(const std::string& binary,
                                              std::vector<MemoryShare>* memory = nullptr);
