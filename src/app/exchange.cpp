@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/command_banks.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
@@ -63,6 +64,8 @@ std::string ReadCsv(const std::string& path, std::FILE* in) {
   return bytes;
 }
 
+}  // namespace
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;
@@ -100,23 +103,7 @@ int WriteExport(const std::string& path, const std::string& csv, std::FILE* out,
   return kExitFine;
 }
 
-// Reads and parses a bank file; says why not.
-bool ReadBank(const std::string& path, BankRecord& bank, BankRow& row, std::FILE* err) {
-  std::string bytes;
-  try {
-    bytes = ReadHostFile(path);
-  } catch (const Fault& fault) {
-    Say(err, "cannot read " + Quoted(path) + ": " + fault.what());
-    return false;
-  }
-  try {
-    ParseBankFile(bytes, bank, row);
-  } catch (const Fault& fault) {
-    Say(err, Quoted(path) + " is not a bank file: " + fault.what());
-    return false;
-  }
-  return true;
-}
+namespace {
 
 // Reads the CSV of an import; says why not.
 bool ReadImportCsv(const CommandLine& command, std::FILE* in, std::FILE* err, std::string& bytes) {

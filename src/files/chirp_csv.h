@@ -55,6 +55,10 @@ extern const char* const kChirpCsvBanksHeader;
 // first channel, channel count and file name. Throws CsvError when two banks hold the same
 // channel number, naming both files.
 std::string ExportCsv(const std::vector<const NamedBank*>& banks);
+// The rows of one bank in an export of several, without the header line and without the check
+// of channel numbers across banks: a search's matches from several banks.
+std::string ExportCsvRows(const NamedBank& bank);
+
 struct ImportOptions {
   int bankNumber = 0;
   std::string description;           // code page 437; cut to 27 characters
