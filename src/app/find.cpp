@@ -13,6 +13,41 @@
 #include "platform/cp437.h"
 
 namespace kelvaro {
+
+const char* const kFindUsage =
+    "Usage: kelvaro find [OPTION]... QUERY [BANKFILE]...\n"
+    "Find the channels of the bank files that hold QUERY; without BANKFILE, of the\n"
+    "current directory's bank files (NAME.#N). A QUERY that reads as a frequency in\n"
+    "MHz finds the channels at that frequency, to the hertz; any other finds the\n"
+    "channels whose description, location, additional information or mode holds\n"
+    "it, capitals and small letters alike.\n"
+    "\n"
+    "      --within=KHZ   a frequency up to KHZ kilohertz away is found too\n"
+    "                       (--within=12.5: 12,500 Hz either side)\n"
+    "      --text         QUERY is a text, also where it reads as a frequency\n"
+    "      --field=FIELD  look for the text in FIELD alone: description, location,\n"
+    "                       other or mode (again for another field)\n"
+    "      --format=csv   write the channels as the rows of an export of several\n"
+    "                       banks (kelvaro export BANKFILE... --output=CSVFILE)\n"
+    "  -h, --help         display this help and exit\n"
+    "      --version      output version information and exit\n"
+    "\n"
+    "Each channel found is one line: the bank file, the channel number and the\n"
+    "frequency, with colons between them, then its mode, location, description and\n"
+    "additional information, with tabs between them, as the bank holds them:\n"
+    "  POLICE.#3:12:460.0250<TAB>NFM<TAB>CITY HALL ANNEX<TAB>POLICE DISPATCH<TAB>...\n"
+    "\n"
+    "Examples:\n"
+    "  kelvaro find 460.025 ~/banks/*.#*\n"
+    "  kelvaro find --within=12.5 154.43\n"
+    "  kelvaro find fire\n"
+    "  kelvaro find --text 911\n"
+    "  kelvaro find --field=location 'station 2' ~/banks/*.#*\n"
+    "\n"
+    "Exit status, as grep(1) has it: 0 when a channel was found, 1 when none was, 2\n"
+    "for a wrong command line or a bank file that could not be read (the others are\n"
+    "still searched).\n";
+
 namespace {
 
 struct FieldName {

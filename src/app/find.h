@@ -19,6 +19,9 @@ inline constexpr int kFindMatched = 0;
 inline constexpr int kFindNothing = 1;
 inline constexpr int kFindTrouble = 2;
 
+// kelvaro find --help.
+extern const char* const kFindUsage;
+
 enum class TextField { Description, Location, Other, Mode };
 enum class FindFormat { Lines, Csv };
 

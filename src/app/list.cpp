@@ -14,6 +14,27 @@
 #include "print/stream.h"
 
 namespace kelvaro {
+
+const char* const kListUsage =
+    "Usage: kelvaro list [OPTION]... [BANKFILE]...\n"
+    "List each bank file as plain text; without BANKFILE, the current directory's\n"
+    "bank files (NAME.#N). Each bank's line names its file, number, description and\n"
+    "channels; one line follows for each channel that holds a frequency, in the\n"
+    "columns of the view: channel, frequency, mode, location, description and\n"
+    "additional information, every text whole.\n"
+    "\n"
+    "      --sort=ORDER  channel (the default), frequency or description\n"
+    "      --all         list the channels without a frequency too\n"
+    "  -h, --help        display this help and exit\n"
+    "      --version     output version information and exit\n"
+    "\n"
+    "Examples:\n"
+    "  kelvaro list POLICE.#3 --sort=frequency\n"
+    "  kelvaro list --all | less\n"
+    "\n"
+    "Exit status: 0 when all went well, 1 when a bank file could not be read (the\n"
+    "others are still listed), 2 for a wrong command line.\n";
+
 namespace {
 
 struct OrderName {

@@ -12,6 +12,9 @@
 
 namespace kelvaro {
 
+// kelvaro list --help.
+extern const char* const kListUsage;
+
 enum class ListOrder { Channel, Frequency, Description };
 
 struct ListOptions {

@@ -8,6 +8,9 @@
 
 namespace kelvaro {
 
+// kelvaro print --help.
+extern const char* const kPrintUsage;
+
 enum class Printout { Cards, Report };
 
 struct PrintOptions {
