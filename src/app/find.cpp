@@ -77,10 +77,11 @@ const std::string& TextOf(const ChannelRecord& channel, TextField field) {
   return channel.mode;
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = kelvaro::LowerAscii(c);
-  return lower;
+// A text with its capitals made small, so that a query matches without regard to case.
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = LowerAscii(c);
+  return folded;
 }
 
 // What a channel is matched against: a frequency and its distance, or a text in some fields.
@@ -90,7 +91,7 @@ class Query {
       : frequency_(QueriedFrequency(options)), within_(options.withinHertz) {
     int lacking = 0;
     // Bank texts are code page 437: a query with a character it lacks matches none of them.
-    text_ = LowerAscii(Cp437FromUtf8(options.query, nullptr, &lacking));
+    text_ = Folded(Cp437FromUtf8(options.query, nullptr, &lacking));
     matchesText_ = lacking == 0;
     fields_ = options.fields;
     if (fields_.empty()) {
@@ -106,7 +107,7 @@ class Query {
     if (!matchesText_) return false;
     for (TextField field : fields_) {
       // The padding is the file's, not the channel's: "E " is not in every text ending in E.
-      const std::string text = LowerAscii(WithoutTrailingBlanks(TextOf(channel, field)));
+      const std::string text = Folded(WithoutTrailingBlanks(TextOf(channel, field)));
       if (text.find(text_) != std::string::npos) return true;
     }
     return false;
