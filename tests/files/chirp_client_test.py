@@ -362,7 +362,9 @@ class WholeScanner(unittest.TestCase):
 
         done = kelvaro("import", self.path("radio.csv"), bank_path, "--merge")
         self.assertEqual(done.stderr.decode(),
-                         "kelvaro: %s: channel 7: frequency 460.0250 -> 460.0500\n" % bank_path)
+                         "kelvaro: %s: channel 7: frequency 460.0250 -> 460.0500\n"
+                         "kelvaro: %s: 1 channel changed, 2 kept, 0 not in %s\n"
+                         % (bank_path, bank_path, self.path("radio.csv")))
         bank.channel(7, "460.05", "AM", "", "Tactical", "Encrypted at times")
         self.assertEqual(self.read("POLICE.#3"), bank.file_bytes())
 
