@@ -127,18 +127,17 @@ int RunMerge(const CommandLine& command, std::FILE* in, std::FILE* err) {
   if (!ReadBank(command.bankFile, bank, *row, err)) return kExitRefused;
   std::string bytes;
   if (!ReadImportCsv(command, in, err, bytes)) return kExitRefused;
-  std::vector<std::string> changes;
-  std::vector<std::string> notices;
+  MergeReport report;
   try {
-    MergeCsv(bytes, bank, *row, changes, &notices);
+    report = MergeCsv(bytes, bank, *row,
+                      MergeNames{QuotedIfNeeded(command.bankFile), CsvName(command.csvFile)});
   } catch (const CsvError& error) {
     Say(err, CsvName(command.csvFile) + ": " + error.what());
     return kExitRefused;
   }
-  SayNotices(command, notices, err);
-  for (const std::string& change : changes)
-    Say(err, QuotedIfNeeded(command.bankFile) + ": " + change);
-  if (changes.empty()) return kExitFine;
+  for (const std::string& line : report.lines) Say(err, line);
+  if (report.refused) return kExitRefused;
+  if (report.changed == 0) return kExitFine;
   try {
     WriteHostFile(command.bankFile, WriteBankFile(bank, *row));
   } catch (const Fault& fault) {
