@@ -47,8 +47,6 @@ constexpr int kPathRow = 14;
 constexpr int kPathColumn = 25;
 constexpr int kPathAttribute = 15;
 
-constexpr const char* kBankFileMask = "*.#*";
-constexpr const char* kEntryKinds = "AHSRVOL";  // every kind of entry but plain directories
 constexpr const char* kNoFilesPrompt = "   NO FILES FOUND IN THE SPECIFIED PATH   ";
 constexpr int kCentred = 100;
 constexpr int kBlinkingWhiteOnRed = 207;
@@ -86,7 +84,7 @@ void DrawDialog() {
 // The bank files of the current path, names alone: the dialog shows nothing else of them.
 // The old list goes first. 0 when there are none.
 int ListBankFiles(kit::NameTable& names) {
-  std::string kinds = kEntryKinds;
+  std::string kinds = kBankFileKinds;
   int count = 0;
   kit::DIRLIST(CurrentPath() + kBankFileMask, kinds, count, names);
   return count;

@@ -22,4 +22,8 @@ struct SpoolerTimes {
 };
 void SubmitPrintJob(const std::string& cp437Stream, const SpoolerTimes& times = {});
 
+// The stream as the queues with a driver receive it: UTF-8 text, its line ends and form feeds
+// kept, without the line ends after the last form feed.
+std::string StreamAsUtf8(const std::string& cp437Stream);
+
 }  // namespace kelvaro
