@@ -7,7 +7,8 @@
 #   test:    the test suites, the fuzz build, the format check, the package checks
 #   bench:   the benchmarks, side by side with dialog
 #   package: make package (dpkg-shlibdeps works out the package's dependencies)
-RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libacl1-dev
+RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libacl1-dev \
+                nlohmann-json3-dev libpugixml-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
                  libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
                  poppler-utils chirp acl

@@ -343,7 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "@/bad.csv: line 3, column 2 (Frequency): 'abc' is not a frequency in MHz"},
         BadInputCase{"NoFrequencyColumn",
                      {"import", "@/name.csv", "@/NEW.#1"},
-                     "@/name.csv: line 1: the header line names no Frequency column"},
+                     "@/name.csv: line 1: the header line names no Frequency column, and the file "
+                     "is in none of the other formats the import reads (--format=chirp, "
+                     "radioreference, scanner, gqrx, sdrpp, sdrsharp)"},
         BadInputCase{"MissingBankFile",
                      {"export", "@/NONE.#1", "@/out.csv"},
                      "cannot read '@/NONE.#1': No such file or directory"},
