@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "files/import_formats.h"
+
 namespace kelvaro {
 
 struct CommandLine {
@@ -21,12 +23,13 @@ struct CommandLine {
   std::optional<long> firstChannel;
   std::optional<int> channelCount;
   bool force = false;
-  bool merge = false;         // an import merged into the existing bank file
-  bool severalBanks = false;  // an export with the bank columns
-  std::string into;           // an import into a directory of bank files
-  int bankSize = 100;         // the channels of a bank cut from a CSV without bank columns
-  int bankNumber = 0;         // an import's, from the bank file's name
-  std::string problem;        // Wrong: the message as it is written, "kelvaro: ..." and a newline
+  bool merge = false;                  // an import merged into the existing bank file
+  bool severalBanks = false;           // an export with the bank columns
+  std::string into;                    // an import into a directory of bank files
+  int bankSize = 100;                  // the channels of a bank cut from a CSV without bank columns
+  int bankNumber = 0;                  // an import's, from the bank file's name
+  std::optional<ImportFormat> format;  // an import's, when --format names one
+  std::string problem;  // Wrong: the message as it is written, "kelvaro: ..." and a newline
 };
 
 // The arguments after the program's name, taken by getopt_long with the options of the command

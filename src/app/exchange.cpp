@@ -185,7 +185,7 @@ int RunImportInto(const CommandLine& command, std::FILE* in, std::FILE* err) {
   std::vector<std::string> notices;
   try {
     banks = ImportCsvBanks(bytes, command.bankSize, DescriptionOfName(command.csvFile), &notices,
-                           std::nullopt, command.firstChannel.value_or(1));
+                           command.format, command.firstChannel.value_or(1));
   } catch (const CsvError& error) {
     Say(err, CsvName(command.csvFile) + ": " + error.what());
     return kExitRefused;
@@ -302,6 +302,7 @@ int RunImport(const CommandLine& command, std::FILE* in, std::FILE* err) {
                                             : DescriptionOfName(command.csvFile);
   options.firstChannel = command.firstChannel;
   options.channelCount = command.channelCount;
+  options.format = command.format;
   BankRecord bank;
   auto row = std::make_unique<BankRow>();
   std::vector<std::string> notices;
