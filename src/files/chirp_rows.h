@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/bank.h"
 #include "bank/frequency.h"
 #include "files/csv.h"
 #include "files/import_fields.h"
@@ -24,8 +25,12 @@ struct CsvRow {
   long channel = 0;
   Place channelPlace;  // where the channel number is, or the row for one from the row's order
   Frequency frequency;
-  bool exactMode = false;                          // the mode is KELVARO's own column's
-  std::string mode, location, description, other;  // fitted to their fields
+  bool exactMode = false;  // the mode is KELVARO's own column's
+  // Fitted to their fields: blank unless the file gives them.
+  std::string mode = std::string(kModeWidth, ' ');
+  std::string location = std::string(kLocationWidth, ' ');
+  std::string description = std::string(kDescriptionWidth, ' ');
+  std::string other = std::string(kOtherWidth, ' ');
   std::array<std::string, kBankColumnCount> bank;  // the bank columns, as read
   std::vector<std::string> notices;
 };

@@ -169,8 +169,6 @@ ImportRows ReadSdrppBookmarks(std::string_view bytes, const RowsWanted& wanted) 
                           row.notices);
           }
         }
-        if (row.mode.empty()) row.mode = StoredText("", kModeWidth);
-        row.other = StoredText("", kOtherWidth);
         collector.Add(std::move(row));
       }
     }

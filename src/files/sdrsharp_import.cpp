@@ -95,7 +95,6 @@ ImportRows ReadSdrsharpFrequencies(std::string_view bytes, const RowsWanted& wan
       // SDR#'s detectors (NFM, WFM, AM, DSB, LSB, USB, CW, RAW) are modes of three letters.
       row.mode = fields.Field(at("DetectorType"), UpperAscii(TrimmedField(text("DetectorType"))),
                               kModeWidth, row.notices);
-      row.other = StoredText("", kOtherWidth);
       collector.Add(std::move(row));
     }
   } catch (const CsvError& error) {

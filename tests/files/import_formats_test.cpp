@@ -130,6 +130,11 @@ std::string Unpadded(const std::string& text) {
 std::vector<Channel> ChannelsOf(const Imported& imported) {
   std::vector<Channel> channels;
   for (const ChannelRecord& record : *imported.row) {
+    // Every slot holds its texts at their fields' widths, as channel entry stores them.
+    EXPECT_EQ(record.mode.size(), kModeWidth);
+    EXPECT_EQ(record.location.size(), kLocationWidth);
+    EXPECT_EQ(record.description.size(), kDescriptionWidth);
+    EXPECT_EQ(record.other.size(), kOtherWidth);
     if (record.frequency.empty()) continue;
     channels.push_back(Channel{record.channelNumber, record.frequency, Unpadded(record.mode),
                                Unpadded(record.location), Unpadded(record.description),
