@@ -21,7 +21,9 @@ std::string ShortenedText(std::string_view text);
 // A name of a file's header in a list of names: as it is where it reads plainly (no control
 // character, no comma, valid UTF-8), otherwise as QuotedValue quotes it.
 std::string ListedName(std::string_view text);
-
+// The text as Quoted escapes it, without the quotes: a message of our own that carries outside
+// words, a server's for one.
+std::string EscapedText(std::string_view text);
 // The text as it is where it reads plainly (a file name before a colon, as GNU tools write it):
 // only a text that holds a blank, a quote, a backslash, a control character or a byte that is
 // not UTF-8 is quoted.
