@@ -139,7 +139,11 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   const int colours = NumericCapability("colors");
   const bool setsColours = (!Capability("setaf").empty() && !Capability("setab").empty()) ||
                            (!Capability("setf").empty() && !Capability("setb").empty());
-  if (colours > 0 && setsColours) {
+  // NO_COLOR (set and not empty) asks for video attributes alone, as on a terminal without
+  // colours.
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool coloursRefused = noColour != nullptr && noColour[0] != '\0';
+  if (colours > 0 && setsColours && !coloursRefused) {
     colours_ = colours;
     foregroundColours_ = colours_ >= 16 ? 16 : 8;
   }
@@ -267,6 +271,7 @@ void TerminalPlatform::handleSize() {
     lines_ = NumericCapability("lines");
     columns_ = NumericCapability("cols");
   }
+  output_.setTerminalSize(lines_, columns_);
 }
 
 void TerminalPlatform::handleResize() {

@@ -333,6 +333,7 @@ ScreenCell TerminalSession::cellAt(int row, int column) {
   result.bold = cell.attrs.bold != 0;
   result.blink = cell.attrs.blink != 0;
   result.reverse = cell.attrs.reverse != 0;
+  result.underline = cell.attrs.underline != 0;
   return result;
 }
 

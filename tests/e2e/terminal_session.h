@@ -42,6 +42,7 @@ struct ScreenCell {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 // The colours and video attributes the terminal writes the next character in.
