@@ -10,7 +10,7 @@
 RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libacl1-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
                  libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
-                 poppler-utils chirp acl
+                 poppler-utils chirp acl ncurses-term
 BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog
 PACKAGE_PACKAGES := dpkg-dev file
 
