@@ -89,6 +89,13 @@ std::string ClearBytes() {
 
 }  // namespace
 
+bool AsksForMouse(bool entryHasMouseKey, std::string_view terminalType, const char* screenSession,
+                  const char* tmux, bool allowed) {
+  const bool insideGnuScreen =
+      screenSession != nullptr && terminalType.starts_with("screen") && tmux == nullptr;
+  return allowed && entryHasMouseKey && !terminalType.starts_with("linux") && !insideGnuScreen;
+}
+
 bool LocaleIsUtf8() {
   std::string codeset = LocaleCodeset();
   std::string folded;
@@ -104,7 +111,7 @@ std::string LocaleCodeset() {
   return codeset == nullptr ? std::string() : std::string(codeset);
 }
 
-TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
+TerminalPlatform::TerminalPlatform(bool mouseAllowed) : drives_(Drives::FromProcess()) {
   if (gActivePlatform != nullptr) throw TerminalUnavailable("the terminal is already in use");
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     throw TerminalUnavailable("standard input and output must be a terminal");
@@ -147,8 +154,8 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
     colours_ = colours;
     foregroundColours_ = colours_ >= 16 ? 16 : 8;
   }
-  // The terminals that send xterm mouse reports: those with a mouse key string, and xterm.
-  hasMouse_ = !Capability("kmous").empty() || HasXtermModes(terminalType);
+  hasMouse_ = AsksForMouse(!Capability("kmous").empty(), terminalType, std::getenv("STY"),
+                           std::getenv("TMUX"), mouseAllowed);
   metaSendsEscape_ = HasXtermModes(terminalType);
   keys_ = KeyDecoder(TerminalKeyStrings(Capability), hasMouse_, EscapeDelay());
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drives.h"
@@ -27,6 +28,14 @@ bool LocaleIsUtf8();
 // The character set the locale names ("ANSI_X3.4-1968"), for the message that refuses it.
 std::string LocaleCodeset();
 
+// Whether the program asks the terminal for mouse reports: only where its terminfo entry has a
+// mouse key string (kmous), not on the Linux console (TERM linux*, whose kmous is no xterm
+// mouse protocol), not inside GNU screen (STY set and TERM screen*, TMUX unset: screen holds a
+// lone Esc while an application tracks the mouse), and only where the user allows it.
+// screenSession and tmux are the values of STY and TMUX, nullptr where unset.
+bool AsksForMouse(bool entryHasMouseKey, std::string_view terminalType, const char* screenSession,
+                  const char* tmux, bool allowed);
+
 // The terminal cannot be used (no terminal on standard input and output, unknown TERM).
 struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -35,7 +44,8 @@ struct TerminalUnavailable : std::runtime_error {
 class TerminalPlatform : public Platform {
  public:
   // Takes over the terminal; throws TerminalUnavailable. Only one may exist at a time.
-  TerminalPlatform();
+  // mouseAllowed: false keeps the mouse the terminal's (for selecting text) everywhere.
+  explicit TerminalPlatform(bool mouseAllowed = true);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
