@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   }
   terminal->restore();
 
-  if (!end.shellMessage.empty()) terminal->writeToShell(end.shellMessage, kBlue);
+  if (!end.shellMessage.empty()) terminal->writeClosingMessage(end.shellMessage, kBlue);
   if (!end.faultLine.empty()) WriteLine(stderr, end.faultLine);
   if (!unexpected.empty()) std::fprintf(stderr, "KELVARO stopped: %s\n", unexpected.c_str());
   return end.status;

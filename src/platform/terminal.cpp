@@ -157,6 +157,7 @@ TerminalPlatform::TerminalPlatform(bool mouseAllowed) : drives_(Drives::FromProc
   hasMouse_ = AsksForMouse(!Capability("kmous").empty(), terminalType, std::getenv("STY"),
                            std::getenv("TMUX"), mouseAllowed);
   metaSendsEscape_ = HasXtermModes(terminalType);
+  alternateScreen_ = !Capability("smcup").empty() && !Capability("rmcup").empty();
   keys_ = KeyDecoder(TerminalKeyStrings(Capability), hasMouse_, EscapeDelay());
 
   for (int byte = 0; byte < 256; ++byte) {
@@ -201,7 +202,18 @@ void TerminalPlatform::prepareRestore() {
   std::string bytes = "\x18";
   if (hasMouse_) bytes += kMouseOff;
   if (metaSendsEscape_) bytes += kMetaSendsEscapeBack;
-  bytes += Parameterised(Capability("cup"), std::max(lines_ - 1, 0), 0);
+  if (closing_ && alternateScreen_) {
+    // Where the terminal ignores its alternate screen (GNU screen by default, xterm with
+    // titeInhibit) the closing message then stands at the top of a cleared screen, as the
+    // closing screen has it, not under the last screen shown.
+    bytes += ClearBytes();
+  } else if (closingScreenShown_) {
+    // The shell goes on under the closing screen's message, where its cursor is.
+    bytes += Parameterised(Capability("cup"), std::clamp(video().cursorRow, 1, kScreenRows) - 1,
+                           std::clamp(video().cursorColumn, 1, kScreenColumns) - 1);
+  } else {
+    bytes += Parameterised(Capability("cup"), std::max(lines_ - 1, 0), 0);
+  }
   bytes += Capability("sgr0");
   if (cursorStyled_) bytes += Capability("Se");
   bytes += Capability("cnorm");
@@ -218,7 +230,8 @@ void TerminalPlatform::restore() {
   gActivePlatform = nullptr;
 }
 
-void TerminalPlatform::writeToShell(const std::string& text, int cgaColour) {
+void TerminalPlatform::writeClosingMessage(const std::string& text, int cgaColour) {
+  if (closingScreenShown_) return;
   // Line ends go first: in code page 437 they are glyphs, and the shell needs a real one.
   std::string line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -247,6 +260,16 @@ void TerminalPlatform::present() {
     cursorStyled_ = true;
     prepareRestore();
   }
+}
+
+void TerminalPlatform::presentClosingScreen() {
+  if (!active_) return;
+  closing_ = true;
+  if (!alternateScreen_) {
+    closingScreenShown_ = !tooSmall_;
+    present();
+  }
+  prepareRestore();
 }
 
 void TerminalPlatform::showSizeNotice() {

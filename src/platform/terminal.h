@@ -52,10 +52,14 @@ class TerminalPlatform : public Platform {
 
   // Gives the terminal back as it was; safe to call more than once.
   void restore();
-  // After restore(): writes code page 437 text to the normal screen, where it stays.
-  void writeToShell(const std::string& text, int cgaColour);
+  // After restore(): leaves the closing message (code page 437) on the normal screen, where it
+  // stays, unless the closing screen shows it there already.
+  void writeClosingMessage(const std::string& text, int cgaColour);
 
   void present() override;
+  // On a terminal with an alternate screen, which gives the shell's screen back an instant
+  // later, the closing screen is not sent at all: the closing message is written there.
+  void presentClosingScreen() override;
   InputEvent nextInput() override;
   void beep() override;
   void pause(int milliseconds) override;
@@ -102,8 +106,11 @@ class TerminalPlatform : public Platform {
   int colours_ = 0;
   int foregroundColours_ = 8;  // colours a foreground takes: 16, or 8 with bold
   bool hasMouse_ = false;
-  bool metaSendsEscape_ = false;  // xterm's mode 1036 is set while the program runs
-  int lines_ = 0;                 // the terminal's size
+  bool alternateScreen_ = false;     // the terminal has one, and gives its screen back on leaving
+  bool closing_ = false;             // the program ends by its exit, with its closing message
+  bool closingScreenShown_ = false;  // the closing screen, message and all, stays in the shell
+  bool metaSendsEscape_ = false;     // xterm's mode 1036 is set while the program runs
+  int lines_ = 0;                    // the terminal's size
   int columns_ = 0;
   bool cursorStyled_ = false;                // the shape was changed and is reset on leaving
   std::array<std::uint32_t, 256> glyphs_{};  // what each code page 437 byte shows as

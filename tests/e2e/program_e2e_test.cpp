@@ -87,6 +87,75 @@ TEST_F(ProgramEndToEnd, ExitChoiceLeavesTheClosingMessageInTheShell) {
   EXPECT_TRUE(session.terminalInCookedMode());
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+constexpr const char* kClosingMessage = "Thank you for using KELVARO";
+
+// A terminal with an alternate screen gives the shell's screen back an instant after the exit:
+// the cleared closing screen is not sent to it, and the message is written once, on the
+// normal screen.
+TEST_F(ProgramEndToEnd, ExitSendsNoClosingScreenBeforeLeavingTheAlternateScreen) {
+  TerminalSession session;
+  reachMainMenu(session);
+  session.sendKeys("5");  // the bar on the exit
+  session.settle();
+  const std::size_t before = session.output().size();
+  session.sendKeys("\r");
+  ASSERT_EQ(session.waitExit(), 0) << session.screenDump();
+  const std::string exit = session.output().substr(before);
+  const std::size_t left = exit.rfind(kLeaveAlternateScreen);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_EQ(exit.substr(0, left).find(kClosingMessage), std::string::npos) << exit;
+  EXPECT_LT(left, 150u) << "a few bytes give the terminal back, no screen: " << exit;
+  EXPECT_EQ(Count(session.output(), kClosingMessage), 1u);
+  EXPECT_NE(AfterLeaving(session.output()).find(kClosingMessage), std::string::npos);
+  EXPECT_FALSE(session.alternateScreen());
+}
+
+// Without an alternate screen the closing screen is the one the shell goes on under: the
+// message at its top, the cursor on the line below, and the message written once.
+TEST_F(ProgramEndToEnd, WithoutAnAlternateScreenTheClosingScreenStaysInTheShell) {
+  SessionOptions options;
+  options.term = "vt100";
+  TerminalSession session(options);
+  reachMainMenu(session);
+  session.sendKeys("5\r");
+  ASSERT_EQ(session.waitExit(), 0) << session.screenDump();
+  EXPECT_EQ(session.rowText(1).substr(0, 27), kClosingMessage) << session.screenDump();
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(session.rowText(row), std::string(80, ' ')) << row << "\n" << session.screenDump();
+  }
+  EXPECT_EQ(session.cursor().row, 2);
+  EXPECT_EQ(session.cursor().column, 1);
+  EXPECT_EQ(Count(session.output(), kClosingMessage), 1u);
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+// GNU screen ignores the alternate screen unless told otherwise: the exit leaves the message
+// at the top of a cleared screen, not under the last screen or under a blank one.
+TEST_F(ProgramEndToEnd, WhereTheAlternateScreenIsIgnoredTheMessageStandsOnAClearedScreen) {
+  SessionOptions options;
+  options.term = "screen";
+  options.environment = {"STY=4242.pts-1.host"};
+  options.alternateScreen = false;
+  TerminalSession session(options);
+  reachMainMenu(session);
+  session.sendKeys("5\r");
+  ASSERT_EQ(session.waitExit(), 0) << session.screenDump();
+  EXPECT_EQ(session.rowText(1).substr(0, 27), kClosingMessage) << session.screenDump();
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(session.rowText(row), std::string(80, ' ')) << row << "\n" << session.screenDump();
+  }
+  EXPECT_EQ(session.cursor().row, 2);
+  EXPECT_EQ(Count(session.output(), kClosingMessage), 1u);
+}
+
 TEST_F(ProgramEndToEnd, DownArrowsAndEnterChooseExit) {
   TerminalSession session;
   reachMainMenu(session);

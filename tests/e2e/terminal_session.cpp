@@ -115,7 +115,7 @@ TerminalSession::TerminalSession(SessionOptions options)
   screen_ = vterm_obtain_screen(terminal_);
   callbacks_.settermprop = &TerminalSession::OnTermProp;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, options.alternateScreen ? 1 : 0);
   vterm_screen_reset(screen_, 1);
 
   winsize size{};
