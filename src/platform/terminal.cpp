@@ -27,6 +27,12 @@ namespace {
 
 constexpr const char* kSizeNotice = "KELVARO needs a terminal of at least 80 columns and 25 lines";
 constexpr int kEscapeDelayMilliseconds = 25;
+// The most input the key reader holds undecoded: past it the program reads no more, and the
+// terminal holds the rest (and, once its buffer is full, the writer), so a flood of keys
+// never grows the program.
+constexpr std::size_t kHeldInput = 4096;
+// The keys kept while a message pauses, as many as the PC's keyboard buffer held.
+constexpr std::size_t kKeptDuringPause = 15;
 
 // Any-event mouse tracking (motion too, where the terminal has it; buttons only where it
 // has just the older modes) in the SGR form of report.
@@ -333,43 +339,61 @@ void TerminalPlatform::waitForTerminal(std::optional<std::int64_t> deadline) {
   if (deadline) {
     timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - nowMilliseconds(), 0, INT_MAX));
   }
-  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeUpDescriptor(), POLLIN, 0}};
+  // With the key reader full the terminal is not read (poll skips a negative descriptor).
+  const int terminal = keys_.held() < kHeldInput ? STDIN_FILENO : -1;
+  pollfd waits[2] = {{terminal, POLLIN, 0}, {WakeUpDescriptor(), POLLIN, 0}};
   const int ready = ::poll(waits, 2, timeout);
   if (ready < 0 && errno != EINTR) EndWithoutTerminal();
   if (ready > 0 && (waits[1].revents & POLLIN) != 0) DrainWakeUps();
   answerSignals();
   if (ready <= 0 || waits[0].revents == 0) return;
   if ((waits[0].revents & POLLIN) == 0) EndWithoutTerminal();
-  char bytes[4096];
-  const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
-  if (count > 0) {
-    keys_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), nowMilliseconds());
-  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-    EndWithoutTerminal();
-  }
+  readTerminal();
 }
 
-// Keys and mouse reports that come while the screen cannot be seen would act on it
-// blindly; they are dropped.
-void TerminalPlatform::takeDecoded() {
-  const std::int64_t now = nowMilliseconds();
-  while (std::optional<InputEvent> event = keys_.next(now)) {
-    if (!tooSmall_) pending_.push_back(*event);
+void TerminalPlatform::readTerminal() {
+  const std::size_t room = kHeldInput - std::min(keys_.held(), kHeldInput);
+  if (room == 0) return;
+  char bytes[kHeldInput];
+  const ssize_t count = ::read(STDIN_FILENO, bytes, room);
+  if (count > 0) {
+    const std::int64_t now = nowMilliseconds();
+    keys_.feed(std::string_view(bytes, static_cast<std::size_t>(count)),
+               waitingSince_.value_or(now));
+    // Bytes the terminal still holds came no later than now, however late they are read, so
+    // a sequence the bound cuts in two is still one key.
+    int more = 0;
+    waitingSince_.reset();
+    if (static_cast<std::size_t>(count) == room && ::ioctl(STDIN_FILENO, FIONREAD, &more) == 0 &&
+        more > 0) {
+      waitingSince_ = now;
+    }
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    EndWithoutTerminal();
   }
 }
 
 InputEvent TerminalPlatform::nextInput() {
   present();
   for (;;) {
-    takeDecoded();
-    if (!pending_.empty()) break;
+    if (!keptDuringPause_.empty()) {
+      const InputEvent event = keptDuringPause_.front();
+      keptDuringPause_.pop_front();
+      return event;
+    }
+    // What the terminal holds goes behind the key reader's bytes before their last key is
+    // told from the bytes after it.
+    if (waitingSince_ && keys_.held() <= kHeldInput / 2) readTerminal();
+    if (std::optional<InputEvent> event = keys_.next(nowMilliseconds())) {
+      // Keys and mouse reports that come while the screen cannot be seen would act on it
+      // blindly; they are dropped.
+      if (tooSmall_) continue;
+      return *event;
+    }
     // Nothing to wake for but the terminal and the signals, unless an escape sequence has
     // yet to be told from a lone ESC.
     waitForTerminal(keys_.deadline());
   }
-  InputEvent event = pending_.front();
-  pending_.pop_front();
-  return event;
 }
 
 void TerminalPlatform::beep() {
@@ -381,9 +405,23 @@ void TerminalPlatform::beep() {
 void TerminalPlatform::pause(int milliseconds) {
   present();
   // Keys typed meanwhile are read as they come, so an Esc is still told from an Alt key by
-  // its time, and kept for later.
+  // its time, and kept for later as the PC's keyboard buffer kept them: up to 15, the rest
+  // dropped with a beep. So keys that pile up while messages pause are not each answered by
+  // the message again, for minutes after the user stopped.
   const std::int64_t end = nowMilliseconds() + milliseconds;
-  while (nowMilliseconds() < end) waitForTerminal(end);
+  bool dropped = false;
+  while (nowMilliseconds() < end) {
+    waitForTerminal(end);
+    while (std::optional<InputEvent> event = keys_.next(nowMilliseconds())) {
+      if (tooSmall_) continue;
+      if (keptDuringPause_.size() < kKeptDuringPause) {
+        keptDuringPause_.push_back(*event);
+      } else if (!dropped) {
+        dropped = true;
+        beep();
+      }
+    }
+  }
 }
 
 std::int64_t TerminalPlatform::nowMilliseconds() {

@@ -79,9 +79,9 @@ class TerminalPlatform : public Platform {
   // Waits until the terminal has bytes, a signal wakes the program or the deadline (none: as
   // long as it takes) is reached; reads the bytes and answers the signals.
   void waitForTerminal(std::optional<std::int64_t> deadline);
+  // Reads what the terminal has for the key reader, which holds a few KiB at most.
+  void readTerminal();
   void answerSignals();
-  // Queues the keys and mouse reports the key reader has made of the bytes so far.
-  void takeDecoded();
   // After a stop: the terminal in the program's modes again, and every cell drawn anew.
   void takeTerminalBack();
   // Clears the terminal; the screen is drawn anew on the next present().
@@ -97,8 +97,10 @@ class TerminalPlatform : public Platform {
   static std::int64_t nowMilliseconds();
 
   Drives drives_;
-  std::deque<InputEvent> pending_;
+  std::deque<InputEvent> keptDuringPause_;  // keys that came while a message paused
   KeyDecoder keys_;
+  // When the terminal last had more bytes than were read: they came by then.
+  std::optional<std::int64_t> waitingSince_;
   ScreenOutput output_;  // writes the cells that changed
   bool tooSmall_ = false;
   bool noticeShown_ = false;
