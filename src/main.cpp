@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
 
   std::optional<kelvaro::TerminalPlatform> terminal;
   try {
-    terminal.emplace();
+    terminal.emplace(!command.noMouse);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "KELVARO cannot start: %s\n", failure.what());
     return 1;

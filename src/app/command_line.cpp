@@ -21,7 +21,7 @@ namespace kelvaro {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kelvaro [FILE]\n"
+    "Usage: kelvaro [--no-mouse] [FILE]\n"
     "  or:  kelvaro export BANKFILE [CSVFILE]\n"
     "  or:  kelvaro export BANKFILE... [--output=CSVFILE]\n"
     "  or:  kelvaro import CSVFILE BANKFILE [OPTION]...\n"
@@ -48,6 +48,9 @@ constexpr const char* kUsage =
     "  list      each bank as plain text, one line for each channel\n"
     "  print     a bank's cards or report, to the default print queue or into a file\n"
     "Their options: kelvaro find --help, kelvaro list --help, kelvaro print --help.\n"
+    "\n"
+    "Options of the screens:\n"
+    "      --no-mouse           leave the mouse to the terminal, for selecting text\n"
     "\n"
     "Options of export:\n"
     "      --output=CSVFILE     write the CSV of the bank files to CSVFILE\n"
@@ -107,6 +110,7 @@ enum OptionId : int {
   kPrintCards,
   kPrintReport,
   kPrintRaw,
+  kNoMouse,
 };
 
 constexpr option kHelpOption = {"help", no_argument, nullptr, kHelp};
@@ -115,7 +119,12 @@ constexpr option kEndOfOptions = {nullptr, 0, nullptr, 0};
 
 // One table for each command, so that an abbreviation stands only for an option of the command
 // it is given to. getopt_long lists an ambiguous abbreviation's options in this order.
-constexpr option kStartOptions[] = {kHelpOption, kVersionOption, kEndOfOptions};
+constexpr option kStartOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"no-mouse", no_argument, nullptr, kNoMouse},
+    kEndOfOptions,
+};
 constexpr option kExportOptions[] = {
     kHelpOption,
     kVersionOption,
@@ -238,6 +247,9 @@ std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
       return "";
     case kForce:
       command.force = true;
+      return "";
+    case kNoMouse:
+      command.noMouse = true;
       return "";
     case kMerge:
       command.merge = true;

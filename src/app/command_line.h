@@ -25,6 +25,7 @@ struct CommandLine {
   std::optional<std::string> description;  // UTF-8, as typed
   std::optional<long> firstChannel;
   std::optional<int> channelCount;
+  bool noMouse = false;  // the screens leave the mouse to the terminal
   bool force = false;
   bool merge = false;         // an import merged into the existing bank file
   bool severalBanks = false;  // an export with the bank columns

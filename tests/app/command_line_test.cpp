@@ -172,6 +172,7 @@ std::string Told(const CommandLine& command) {
   if (command.description) add("description=" + *command.description);
   if (command.firstChannel) add("first-channel=" + std::to_string(*command.firstChannel));
   if (command.channelCount) add("channels=" + std::to_string(*command.channelCount));
+  if (command.noMouse) add("no-mouse");
   if (command.force) add("force");
   if (command.merge) add("merge");
   if (!command.into.empty()) add("into=" + command.into);
@@ -257,6 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
         ToldCase{{"--", "export", "A.#1"}, Action::Export, "bank=A.#1"},
         ToldCase{{"--", "-h"}, Action::Start, "bank=-h"},
         ToldCase{{"./export"}, Action::Start, "bank=./export"},
+        // --no-mouse belongs to the start alone.
+        ToldCase{{"--no-mouse", "POLICE.#3"}, Action::Start, "no-mouse bank=POLICE.#3"},
+        ToldCase{{"POLICE.#3", "--no-m"}, Action::Start, "no-mouse bank=POLICE.#3"},
+        ToldCase{
+            {"export", "A.#1", "--no-mouse"}, Action::Wrong, "unrecognized option '--no-mouse'"},
         ToldCase{
             {"import", "a.csv", "A.#1", "--", "--force"}, Action::Wrong, "extra operand '--force'"},
         // Short options are single letters, and a cluster is taken letter by letter.
@@ -392,7 +398,7 @@ class CommandLineRun : public ::testing::Test {
 TEST_F(CommandLineRun, HelpAndVersionGoToStandardOutput) {
   const Outcome help = RunKelvaro({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kelvaro [FILE]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: kelvaro [--no-mouse] [FILE]\n", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
   const Outcome version = RunKelvaro({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -91,7 +91,7 @@ class CommandLineBinary : public ::testing::Test {
 TEST_F(CommandLineBinary, HelpAndVersionNeedNoTerminal) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kelvaro [FILE]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: kelvaro [--no-mouse] [FILE]\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("kelvaro import CSVFILE BANKFILE"), std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.find('\033'), std::string::npos) << "nothing for a terminal";

@@ -331,6 +331,9 @@ const MouseCase kMouseCases[] = {
     // The Linux console's kmous is no xterm mouse protocol.
     {"LinuxConsole", "linux", {}, {}, false},
     {"Vt100WithoutMouseKey", "vt100", {}, {}, false},
+    // The user keeps the mouse for selecting text.
+    {"XtermNoMouse", "xterm-256color", {}, {"--no-mouse"}, false},
+    {"LinuxConsoleNoMouse", "linux", {}, {"--no-mouse"}, false},
 };
 
 class TerminalMouseRuleEndToEnd : public ::testing::TestWithParam<MouseCase> {};
