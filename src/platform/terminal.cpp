@@ -72,6 +72,12 @@ int EscapeDelay() {
   return delay;
 }
 
+// True when the terminal has bytes that were not read yet, so a read will not wait.
+bool TerminalHoldsInput() {
+  int count = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0;
+}
+
 // Raw: Ctrl-C, Ctrl-S, Ctrl-Z and the like are keys the program reads, as on the PC. Nothing
 // is echoed, a return is no line feed, and a line feed written keeps its column.
 termios ProgramModes(termios modes) {
@@ -362,12 +368,8 @@ void TerminalPlatform::readTerminal() {
                waitingSince_.value_or(now));
     // Bytes the terminal still holds came no later than now, however late they are read, so
     // a sequence the bound cuts in two is still one key.
-    int more = 0;
     waitingSince_.reset();
-    if (static_cast<std::size_t>(count) == room && ::ioctl(STDIN_FILENO, FIONREAD, &more) == 0 &&
-        more > 0) {
-      waitingSince_ = now;
-    }
+    if (static_cast<std::size_t>(count) == room && TerminalHoldsInput()) waitingSince_ = now;
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     EndWithoutTerminal();
   }
@@ -383,7 +385,14 @@ InputEvent TerminalPlatform::nextInput() {
     }
     // What the terminal holds goes behind the key reader's bytes before their last key is
     // told from the bytes after it.
-    if (waitingSince_ && keys_.held() <= kHeldInput / 2) readTerminal();
+    if (waitingSince_ && keys_.held() <= kHeldInput / 2) {
+      // Unless another program read them meanwhile (the shell, while this one was stopped).
+      if (TerminalHoldsInput()) {
+        readTerminal();
+      } else {
+        waitingSince_.reset();
+      }
+    }
     if (std::optional<InputEvent> event = keys_.next(nowMilliseconds())) {
       // Keys and mouse reports that come while the screen cannot be seen would act on it
       // blindly; they are dropped.
