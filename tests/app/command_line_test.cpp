@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -473,6 +475,78 @@ TEST_F(CommandLineScanner, AnExistingBankFileIsReplacedOnlyWithForceAndThenAllAt
   EXPECT_EQ(Snapshot(File("into")), expected);
 }
 
+// Any number of bank files, their bank numbers repeated, come back through --into byte for
+// byte: forty here, more than the files a save could once hold open at a time.
+TEST_F(CommandLineScanner, FortyBankFilesComeBackByteForByte) {
+  std::map<std::string, std::string> banks;
+  std::vector<std::string> exported = {"export"};
+  std::filesystem::create_directory(File("banks"));
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "B" + std::to_string(i) + ".#" + std::to_string(i % 16);
+    const std::string channel = std::to_string(10 * i + 1);  // no two banks share one
+    const std::string description = "Channel " + std::to_string(i);
+    banks[name] = std::to_string(i % 16) + ",\"Bank " + std::to_string(i) + "\"\r\n1," + channel +
+                  "\r\n" + channel + "\r\n" + std::to_string(150 + i) +
+                  ".5,\"FM \",\"               \"\r\n\"" + description +
+                  std::string(20 - description.size(), ' ') + "\",\"" + std::string(25, ' ') +
+                  "\"\r\n\x1A";
+    WriteFile(File("banks/" + name), banks[name]);
+    exported.push_back(File("banks/" + name));
+  }
+  exported.push_back("--output=" + File("forty.csv"));
+  const Outcome exporting = RunKelvaro(exported);
+  ASSERT_EQ(exporting.status, 0) << exporting.err;
+  const Outcome imported = RunKelvaro({"import", File("forty.csv"), "--into=" + File("forty")});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
+  EXPECT_EQ(Snapshot(File("forty")), banks);
+}
+
+// --into makes its directory when it is missing, as mkdir makes one (the umask applies), and
+// only in a directory that exists; an import that fails once it is made takes it away again.
+TEST_F(CommandLineScanner, IntoMakesItsDirectoryAndAFailedImportRemovesIt) {
+  ASSERT_EQ(
+      RunKelvaro({"export", File("FIRE.#0"), File("AIR.#15"), "--output", File("s.csv")}).status,
+      0);
+  const mode_t previousUmask = ::umask(027);
+  const Outcome made = RunKelvaro({"import", File("s.csv"), "--into=" + File("made/")});
+  ::umask(previousUmask);
+  EXPECT_EQ(made.status, 0) << made.err;
+  struct stat status;
+  ASSERT_EQ(::stat(File("made").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, 0750u);
+  const std::map<std::string, std::string> expected = {{"FIRE.#0", kFireFile},
+                                                       {"AIR.#15", kAirFile}};
+  EXPECT_EQ(Snapshot(File("made")), expected);
+
+  const Outcome noParent = RunKelvaro({"import", File("s.csv"), "--into=" + File("none/made")});
+  EXPECT_EQ(noParent.status, 1);
+  EXPECT_EQ(noParent.err,
+            "kelvaro: cannot write into '" + File("none/made") + "': No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(File("none")));
+
+  WriteFile(File("file"), "a file");
+  const Outcome notADirectory = RunKelvaro({"import", File("s.csv"), "--into=" + File("file")});
+  EXPECT_EQ(notADirectory.status, 1);
+  EXPECT_EQ(notADirectory.err,
+            "kelvaro: cannot write into '" + File("file") + "': not a directory\n");
+
+  // A file-size limit makes the writing fail, for root too.
+  rlimit saved;
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Outcome failed = RunKelvaro({"import", File("s.csv"), "--into=" + File("failed")});
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "kelvaro: cannot write '" + File("failed") + "/FIRE.#0': File too large\n");
+  EXPECT_FALSE(std::filesystem::exists(File("failed")));
+}
+
 // A CSV of a radio's 500 channels, as CHIRP writes it.
 std::string RadioCsv(int channels) {
   std::string csv = "Location,Name,Frequency,Duplex,Offset,Tone,Mode,Comment\r\n";
@@ -506,19 +580,14 @@ TEST_F(CommandLineScanner, ARadiosCsvIsCutIntoBanksOfItsSize) {
         << name;
   }
 
-  const Outcome noDirectory =
-      RunKelvaro({"import", File("radio.csv"), "--into=" + File("empty"), "--bank-size=31"});
-  std::filesystem::create_directory(File("empty"));
+  // A refused CSV makes no directory.
   const Outcome refused =
-      RunKelvaro({"import", File("radio.csv"), "--into=" + File("empty"), "--bank-size=31"});
+      RunKelvaro({"import", File("radio.csv"), "--into=" + File("none"), "--bank-size=31"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "kelvaro: " + File("radio.csv") +
                              ": line 498, column 1 (Location): channel 497 is in none of sixteen "
                              "banks of 31 channels (channels 1 to 496)\n");
-  EXPECT_TRUE(std::filesystem::is_empty(File("empty")));
-  EXPECT_EQ(noDirectory.status, 1);
-  EXPECT_EQ(noDirectory.err,
-            "kelvaro: cannot write into '" + File("empty") + "': No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(File("none")));
 }
 
 // A tmpfs of its own, where root may mount one; unmounted at the end.
