@@ -26,10 +26,12 @@ struct CommandLine {
   std::string into;           // an import into a directory of bank files
   int bankSize = 100;         // the channels of a bank cut from a CSV without bank columns
   int bankNumber = 0;         // an import's, from the bank file's name
-  std::string problem;        // Wrong: what is wrong, in one line
+  std::string problem;        // Wrong: the message as it is written, "kelvaro: ..." and a newline
 };
 
-// The arguments after the program's name.
+// The arguments after the program's name, taken by getopt_long with the options of the command
+// they give. getopt_long's own messages become the problem: while it runs, stderr is a stream
+// in memory (nothing else may write to stderr meanwhile).
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Carries out every action but Start, writing to out and err; gives the exit status: 0, 1 for
