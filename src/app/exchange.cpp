@@ -127,6 +127,11 @@ void SayNotices(const CommandLine& command, const std::vector<std::string>& noti
   for (const std::string& notice : notices) Say(err, CsvName(command.csvFile) + ": " + notice);
 }
 
+// A dry run checks every file it would write as the import would, and writes none.
+Writing WritingOf(const CommandLine& command) {
+  return command.dryRun ? Writing::DryRun : Writing::Real;
+}
+
 int RunMerge(const CommandLine& command, std::FILE* in, std::FILE* err) {
   BankRecord bank;
   auto row = std::make_unique<BankRow>();
@@ -139,7 +144,9 @@ int RunMerge(const CommandLine& command, std::FILE* in, std::FILE* err) {
   for (const std::string& change : changes)
     Say(err, QuotedIfNeeded(command.bankFile) + ": " + change);
   if (changes.empty()) return kExitFine;
-  WriteHostFile(command.bankFile, WriteBankFile(bank, *row));
+  HostFileSet file(WritingOf(command));
+  file.add(command.bankFile, WriteBankFile(bank, *row));
+  file.commit();
   return kExitFine;
 }
 
@@ -153,7 +160,7 @@ int RunImportInto(const CommandLine& command, std::FILE* in, std::FILE* err) {
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   // All or none: every bank file is written in full beside its target before any takes its
   // name, and a directory made for them goes again with them.
-  HostFileSet files;
+  HostFileSet files(WritingOf(command));
   files.makeDirectory(directory);
   for (const NamedBank& bank : banks) {
     const std::string where = directory + "/" + bank.fileName;
@@ -185,8 +192,10 @@ int RunImportOne(const CommandLine& command, std::FILE* in, std::FILE* err) {
   std::vector<std::string> notices;
   ImportCsv(bytes, options, bank, *row, &notices);
   SayNotices(command, notices, err);
-  WriteHostFile(command.bankFile, WriteBankFile(bank, *row),
-                command.force ? Existing::Replace : Existing::Keep);
+  HostFileSet file(WritingOf(command));
+  file.add(command.bankFile, WriteBankFile(bank, *row),
+           command.force ? Existing::Replace : Existing::Keep);
+  file.commit();
   return kExitFine;
 }
 

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"export", "A.#1", "B.#2", "C.#15"}, Action::Export, ""},
         ParseCase{{"export", "A.#1", "--output=all.csv"}, Action::Export, ""},
         ParseCase{{"import", "-", "A.#1", "--merge"}, Action::Import, ""},
+        ParseCase{{"import", "-", "A.#1", "--merge", "--dry"}, Action::Import, ""},
+        ParseCase{{"import", "a.csv", "--into=d", "--dry-run"}, Action::Import, ""},
+        ParseCase{
+            {"export", "A.#1", "--dry-run"}, Action::Wrong, "unrecognized option '--dry-run'"},
         ParseCase{{"import", "radio.csv", "--into", "banks", "--bank-size=50", "--force"},
                   Action::Import,
                   ""},
@@ -868,6 +874,73 @@ TEST_F(CommandLineScanner, ARadiosCsvMergedIntoTheBankKeepsItsTexts) {
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "");
   EXPECT_EQ(ReadFile(File("POLICE.#3")), expected);
+}
+
+// Every file below a directory, by its path there, with its bytes; a directory as itself.
+std::map<std::string, std::string> TreeOf(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const std::string name = std::filesystem::relative(entry.path(), directory).string();
+    files[name] = entry.is_directory() ? "(directory)" : ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// A dry run reads, checks and says all that the import says, ends with its exit status, and
+// changes nothing: no file is made, written, moved or removed, not even for a moment.
+TEST_F(CommandLineScanner, ADryRunSaysWhatTheImportSaysAndWritesNothing) {
+  ASSERT_EQ(
+      RunKelvaro({"export", File("FIRE.#0"), File("AIR.#15"), "--output=" + File("s.csv")}).status,
+      0);
+  ASSERT_EQ(RunKelvaro({"export", File("POLICE.#3"), File("police.csv")}).status, 0);
+  WriteFile(File("radio.csv"), "Location,Name,Frequency\r\n1,DISPAT,154.145000\r\n");
+  WriteFile(File("long.csv"), "Location,Name,Frequency\n1,A name longer than twenty,154.135\n");
+  WriteFile(File("bad.csv"), "Location,Frequency\n1,abc\n");
+  struct Case {
+    std::vector<std::string> arguments;  // after "import"; @ stands for the test's directory
+    int status;
+  };
+  const Case cases[] = {
+      {{"@/long.csv", "@/NEW.#3"}, 0},
+      {{"@/police.csv", "@/POLICE.#3", "--force"}, 0},
+      {{"@/police.csv", "@/POLICE.#3"}, 1},
+      {{"@/bad.csv", "@/BAD.#3"}, 1},
+      {{"@/radio.csv", "@/POLICE.#3", "--merge"}, 0},
+      {{"@/s.csv", "--into=@/into"}, 0},
+      {{"@/s.csv", "--into=@/made"}, 0},
+      {{"@/s.csv", "--into=@/none/made"}, 1},
+      {{"@/s.csv", "--into=@/s.csv"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"import"};
+    for (std::string argument : c.arguments) {
+      if (const std::size_t at = argument.find('@'); at != std::string::npos) {
+        argument.replace(at, 1, dir.path());
+      }
+      arguments.push_back(argument);
+    }
+    SCOPED_TRACE(arguments[1] + " " + arguments[2]);
+    const auto before = TreeOf(dir.path());
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB |
+                                       IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO;
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), kChanges), 0);
+    ASSERT_GE(inotify_add_watch(watch, File("into").c_str(), kChanges), 0);
+    std::vector<std::string> dry = arguments;
+    dry.push_back("--dry-run");
+    const Outcome checked = RunKelvaro(dry);
+    char event[4096];
+    EXPECT_LT(read(watch, event, sizeof event), 0) << "a change in the directory";
+    close(watch);
+    EXPECT_EQ(TreeOf(dir.path()), before);
+
+    const Outcome real = RunKelvaro(arguments);
+    EXPECT_EQ(real.status, c.status) << real.err;
+    EXPECT_EQ(checked.status, real.status);
+    EXPECT_EQ(checked.err, real.err);
+  }
+  EXPECT_TRUE(std::filesystem::exists(File("made/FIRE.#0")));
 }
 
 TEST_F(CommandLineRun, ImportsFromStandardInput) {
