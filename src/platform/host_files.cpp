@@ -86,8 +86,8 @@ class EndAndStopSignalsWait {
   sigset_t previous_;
 };
 
-// A name in the list of what the handlers remove, from enter() to leave() (or the end). Both
-// are called with every signal held.
+// A name in the list of what the handlers remove, from enter() to leave() (or the end). enter()
+// is called with every signal held, as the file it names is made; leave() holds them itself.
 class Registration {
  public:
   Registration() = default;
@@ -129,11 +129,9 @@ std::string RandomLetters() {
   std::array<unsigned char, 6> bytes{};
   if (getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) != static_cast<ssize_t>(bytes.size())) {
     static std::uint32_t counter = 0;
-    std::uint64_t mixed = (static_cast<std::uint64_t>(getpid()) << 20) ^ ++counter;
-    for (unsigned char& byte : bytes) {
-      byte = static_cast<unsigned char>(mixed);
-      mixed = mixed * 6364136223846793005u + 1442695040888963407u;
-      byte ^= static_cast<unsigned char>(mixed >> 56);
+    const std::uint64_t number = (static_cast<std::uint64_t>(getpid()) << 24) + ++counter;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<unsigned char>(number >> (8 * i));
     }
   }
   std::string letters;
