@@ -15,6 +15,7 @@
 #include "files/quoting.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
+#include "print/stream.h"
 
 namespace kelvaro {
 namespace {
@@ -26,6 +27,9 @@ constexpr const char* kUsage =
     "  or:  kelvaro import CSVFILE BANKFILE [OPTION]...\n"
     "  or:  kelvaro import CSVFILE BANKFILE --merge [--dry-run]\n"
     "  or:  kelvaro import CSVFILE --into=DIR [--bank-size=N] [--force] [--dry-run]\n"
+    "  or:  kelvaro find [OPTION]... QUERY [BANKFILE]...\n"
+    "  or:  kelvaro list [OPTION]... [BANKFILE]...\n"
+    "  or:  kelvaro print BANKFILE --cards=N|--report [--output=FILE [--raw]]\n"
     "Keep the channel listings of a radio scanner, one bank at a time, on full-screen\n"
     "text screens; with FILE, start with that bank file open in the utility menu.\n"
     "\n"
@@ -37,6 +41,13 @@ constexpr const char* kUsage =
     "            it as the bank file BANKFILE, whose name is NAME.#N, N being the\n"
     "            bank number from 0 to 15; or merge it into BANKFILE; or write its\n"
     "            banks into DIR\n"
+    "\n"
+    "Search, list and print bank files; without BANKFILE, find and list take the\n"
+    "current directory's bank files (NAME.#N):\n"
+    "  find      the channels that hold QUERY: a frequency in MHz, or a text\n"
+    "  list      each bank as plain text, one line for each channel\n"
+    "  print     a bank's cards or report, to the default print queue or into a file\n"
+    "Their options: kelvaro find --help, kelvaro list --help, kelvaro print --help.\n"
     "\n"
     "Options of export:\n"
     "      --output=CSVFILE     write the CSV of the bank files to CSVFILE\n"
@@ -68,9 +79,14 @@ constexpr const char* kUsage =
     "  kelvaro export ~/banks/*.#* --output=scanner.csv\n"
     "  kelvaro import radio.csv --into=banks --force\n"
     "  kelvaro import radio.csv POLICE.#3 --merge\n"
+    "  kelvaro find 460.025 ~/banks/*.#*\n"
+    "  kelvaro list POLICE.#3 --sort=frequency\n"
+    "  kelvaro print POLICE.#3 --cards=10 --output=cards.txt\n"
     "\n"
     "Exit status: 0 when all went well, 1 when a file could not be read or written or\n"
-    "its data was refused (nothing is written then), 2 for a wrong command line.\n"
+    "its data was refused (nothing is written then) or the printer failed, 2 for a\n"
+    "wrong command line. find follows grep(1) instead: 0 when a channel matched, 1\n"
+    "when none did, 2 for a wrong command line or a bank file that could not be read.\n"
     "The manual page kelvaro(1) tells more.\n";
 
 // The options of every command: getopt_long gives an option's val back. Help is also -h.
@@ -86,6 +102,15 @@ enum OptionId : int {
   kBankSize,
   kDryRun,
   kOutput,
+  kFindText,
+  kFindField,
+  kFindWithin,
+  kFindFormat,
+  kListSort,
+  kListAll,
+  kPrintCards,
+  kPrintReport,
+  kPrintRaw,
 };
 
 constexpr option kHelpOption = {"help", no_argument, nullptr, kHelp};
@@ -114,6 +139,31 @@ constexpr option kImportOptions[] = {
     {"dry-run", no_argument, nullptr, kDryRun},
     kEndOfOptions,
 };
+constexpr option kFindOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"text", no_argument, nullptr, kFindText},
+    {"field", required_argument, nullptr, kFindField},
+    {"within", required_argument, nullptr, kFindWithin},
+    {"format", required_argument, nullptr, kFindFormat},
+    kEndOfOptions,
+};
+constexpr option kListOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"sort", required_argument, nullptr, kListSort},
+    {"all", no_argument, nullptr, kListAll},
+    kEndOfOptions,
+};
+constexpr option kPrintOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"cards", required_argument, nullptr, kPrintCards},
+    {"report", no_argument, nullptr, kPrintReport},
+    {"output", required_argument, nullptr, kOutput},
+    {"raw", no_argument, nullptr, kPrintRaw},
+    kEndOfOptions,
+};
 
 // The first channel's range: every channel number of the bank must fit 16 bits.
 constexpr long kLowestFirstChannel = -32768;
@@ -130,6 +180,9 @@ struct Parsed {
   std::string bankOption;  // the first of --description, --first-channel and --channels given
   bool bankSizeGiven = false;
   std::optional<std::string> output;
+  bool withinGiven = false;
+  bool cardsGiven = false;
+  bool reportGiven = false;
 };
 
 // A command: the word that names it, its options, and what checks its operands and options
@@ -213,6 +266,56 @@ std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
       if (value.empty()) return "a file name cannot be empty";
       parsed.output = value;
       return "";
+    case kFindText:
+      command.find.text = true;
+      return "";
+    case kFindField: {
+      const std::optional<TextField> field = TextFieldNamed(value);
+      if (!field) {
+        return "invalid field " + Quoted(value) + ": description, location, other or mode";
+      }
+      command.find.fields.push_back(*field);
+      return "";
+    }
+    case kFindWithin: {
+      const std::optional<std::int64_t> hertz = KilohertzAsHertz(value);
+      if (!hertz) {
+        return "invalid distance " + Quoted(value) +
+               ": kilohertz, a decimal number to the hertz (at most three decimals)";
+      }
+      command.find.withinHertz = *hertz;
+      parsed.withinGiven = true;
+      return "";
+    }
+    case kFindFormat:
+      if (value != "csv") return "invalid format " + Quoted(value) + ": the format is csv";
+      command.find.format = FindFormat::Csv;
+      return "";
+    case kListSort: {
+      const std::optional<ListOrder> order = ListOrderNamed(value);
+      if (!order) return "invalid order " + Quoted(value) + ": channel, frequency or description";
+      command.list.order = *order;
+      return "";
+    }
+    case kListAll:
+      command.list.all = true;
+      return "";
+    case kPrintCards:
+      if (!WholeNumber(value, number) || number < 1 || number > kMostChannelsPerCard) {
+        return "invalid number of channels per card " + Quoted(value) +
+               ": a whole number from 1 to " + std::to_string(kMostChannelsPerCard);
+      }
+      command.print.printout = Printout::Cards;
+      command.print.channelsPerCard = static_cast<int>(number);
+      parsed.cardsGiven = true;
+      return "";
+    case kPrintReport:
+      command.print.printout = Printout::Report;
+      parsed.reportGiven = true;
+      return "";
+    case kPrintRaw:
+      command.print.raw = true;
+      return "";
     default:
       return "";
   }
@@ -275,6 +378,7 @@ bool TakeOptions(const Command& command, std::vector<std::string> arguments, Par
     if (id == kHelp || id == kVersion) {
       parsed.command.action =
           id == kHelp ? CommandLine::Action::Help : CommandLine::Action::Version;
+      parsed.command.helpOf = command.action;
       return false;
     }
     const std::string problem = TakeOption(id, optarg != nullptr ? optarg : "", parsed);
@@ -348,10 +452,49 @@ std::string FinishImport(Parsed& parsed) {
   return "";
 }
 
+std::string FinishFind(Parsed& parsed) {
+  const std::vector<std::string>& operands = parsed.operands;
+  FindOptions& find = parsed.command.find;
+  if (operands.empty()) return "find needs a query: kelvaro find QUERY [BANKFILE]...";
+  find.query = operands[0];
+  bool valid = true;
+  Cp437FromUtf8(find.query, &valid);
+  if (!valid) return "the query " + Quoted(find.query) + " is not UTF-8 text";
+  if (parsed.withinGiven && !QueriedFrequency(find)) {
+    return "option '--within' needs a frequency in MHz to look for, not the text " +
+           Quoted(find.query);
+  }
+  find.bankFiles.assign(operands.begin() + 1, operands.end());
+  return "";
+}
+
+std::string FinishList(Parsed& parsed) {
+  parsed.command.list.bankFiles = parsed.operands;
+  return "";
+}
+
+std::string FinishPrint(Parsed& parsed) {
+  const std::vector<std::string>& operands = parsed.operands;
+  PrintOptions& print = parsed.command.print;
+  if (operands.empty()) return "print needs a bank file: kelvaro print BANKFILE --cards=N|--report";
+  if (operands.size() > 1) return "extra operand " + Quoted(operands[1]);
+  if (parsed.cardsGiven && parsed.reportGiven) {
+    return "options '--cards' and '--report' do not go together";
+  }
+  if (!parsed.cardsGiven && !parsed.reportGiven) return "print needs --cards=N or --report";
+  if (print.raw && !parsed.output) return "option '--raw' belongs to --output";
+  print.bankFile = operands[0];
+  print.output = parsed.output;
+  return "";
+}
+
 // The commands; the start, without a command word, comes last.
 constexpr Command kCommands[] = {
     {"export", CommandLine::Action::Export, "h", kExportOptions, FinishExport},
     {"import", CommandLine::Action::Import, "h", kImportOptions, FinishImport},
+    {"find", CommandLine::Action::Find, "h", kFindOptions, FinishFind},
+    {"list", CommandLine::Action::List, "h", kListOptions, FinishList},
+    {"print", CommandLine::Action::Print, "h", kPrintOptions, FinishPrint},
     {"", CommandLine::Action::Start, "h", kStartOptions, FinishStart},
 };
 
@@ -376,6 +519,20 @@ const Command& FindCommand(std::vector<std::string>& arguments) {
   return start;
 }
 
+// The usage --help prints: a command's own, or the program's with every command.
+const char* UsageOf(CommandLine::Action command) {
+  switch (command) {
+    case CommandLine::Action::Find:
+      return kFindUsage;
+    case CommandLine::Action::List:
+      return kListUsage;
+    case CommandLine::Action::Print:
+      return kPrintUsage;
+    default:
+      return kUsage;
+  }
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -384,8 +541,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   Parsed parsed;
   parsed.command.action = command.action;
   if (!TakeOptions(command, std::move(rest), parsed)) return parsed.command;
-  for (const std::string& operand : parsed.operands) {
-    if (operand.empty()) return Wrong("a file name cannot be empty");
+  // find's query may be empty, as grep's pattern may.
+  const bool query = command.action == CommandLine::Action::Find;
+  for (std::size_t i = query ? 1 : 0; i < parsed.operands.size(); ++i) {
+    if (parsed.operands[i].empty()) return Wrong("a file name cannot be empty");
   }
   const std::string problem = command.finish(parsed);
   if (!problem.empty()) return Wrong(problem);
@@ -395,13 +554,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 int RunCommand(const CommandLine& command, std::FILE* out, std::FILE* err, std::FILE* in) {
   switch (command.action) {
     case CommandLine::Action::Help:
-      return WriteStream(out, err, kUsage) ? kExitFine : kExitRefused;
+      return WriteStream(out, err, UsageOf(command.helpOf)) ? kExitFine : kExitRefused;
     case CommandLine::Action::Version:
       return WriteStream(out, err, "kelvaro " KELVARO_VERSION "\n") ? kExitFine : kExitRefused;
     case CommandLine::Action::Export:
       return RunExport(command, out, err);
     case CommandLine::Action::Import:
       return RunImport(command, in, err);
+    case CommandLine::Action::Find:
+      return RunFind(command.find, out, err);
+    case CommandLine::Action::List:
+      return RunList(command.list, out, err);
+    case CommandLine::Action::Print:
+      return RunPrint(command.print, out, err);
     case CommandLine::Action::Wrong:
       std::fputs(command.problem.c_str(), err);
       std::fputs(kTryHelp, err);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/command_banks.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
@@ -65,13 +66,6 @@ std::string ReadCsv(const std::string& path, std::FILE* in) {
   return bytes;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first;
-  struct stat second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // A fault of a file, with its name; and after an undo that failed, where every file stands.
 void SayFault(std::FILE* err, const HostFileFault& fault) {
   const char* doing = fault.doing == HostFileFault::Doing::Read            ? "cannot read "
@@ -102,26 +96,6 @@ int Refusing(std::FILE* err, const std::string& csvName, Command command) {
   return kExitRefused;
 }
 
-// Writes an export: to standard output for an empty name or /dev/stdout, straight into a pipe,
-// terminal or other device, and into a file as a save writes it.
-int WriteExport(const std::string& path, const std::string& csv, std::FILE* out, std::FILE* err) {
-  if (path.empty() || path == "/dev/stdout") {
-    return WriteStream(out, err, csv) ? kExitFine : kExitRefused;
-  }
-  WriteHostOutput(path, csv);
-  return kExitFine;
-}
-
-// Reads and parses a bank file.
-void ReadBank(const std::string& path, BankRecord& bank, BankRow& row) {
-  const std::string bytes = ReadHostFile(path);
-  try {
-    ParseBankFile(bytes, bank, row);
-  } catch (const Fault& fault) {
-    throw Refusal(Quoted(path) + " is not a bank file: " + fault.what());
-  }
-}
-
 void SayNotices(const CommandLine& command, const std::vector<std::string>& notices,
                 std::FILE* err) {
   for (const std::string& notice : notices) Say(err, CsvName(command.csvFile) + ": " + notice);
@@ -135,15 +109,13 @@ Writing WritingOf(const CommandLine& command) {
 int RunMerge(const CommandLine& command, std::FILE* in, std::FILE* err) {
   BankRecord bank;
   auto row = std::make_unique<BankRow>();
-  ReadBank(command.bankFile, bank, *row);
+  if (!ReadBank(command.bankFile, bank, *row, err)) return kExitRefused;
   const std::string bytes = ReadCsv(command.csvFile, in);
-  std::vector<std::string> changes;
-  std::vector<std::string> notices;
-  MergeCsv(bytes, bank, *row, changes, &notices);
-  SayNotices(command, notices, err);
-  for (const std::string& change : changes)
-    Say(err, QuotedIfNeeded(command.bankFile) + ": " + change);
-  if (changes.empty()) return kExitFine;
+  const MergeReport report = MergeCsv(
+      bytes, bank, *row, MergeNames{QuotedIfNeeded(command.bankFile), CsvName(command.csvFile)});
+  for (const std::string& line : report.lines) Say(err, line);
+  if (report.refused) return kExitRefused;
+  if (report.changed == 0) return kExitFine;
   HostFileSet file(WritingOf(command));
   file.add(command.bankFile, WriteBankFile(bank, *row));
   file.commit();
@@ -215,6 +187,23 @@ bool WriteStream(std::FILE* out, std::FILE* err, std::string_view bytes) {
   return false;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out, std::FILE* err) {
+  if (path.empty() || path == "/dev/stdout") {
+    return WriteStream(out, err, bytes) ? kExitFine : kExitRefused;
+  }
+  return Refusing(err, "", [&] {
+    WriteHostOutput(path, bytes);
+    return kExitFine;
+  });
+}
+
 int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
   for (const std::string& bankFile : command.bankFiles) {
     if (!command.csvFile.empty() && command.csvFile != "/dev/stdout" &&
@@ -230,7 +219,7 @@ int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
     if (!command.severalBanks) {
       BankRecord bank;
       auto row = std::make_unique<BankRow>();
-      ReadBank(command.bankFile, bank, *row);
+      if (!ReadBank(command.bankFile, bank, *row, err)) return kExitRefused;
       csv = ExportCsv(bank, *row);
     } else {
       std::vector<NamedBank> banks(command.bankFiles.size());
@@ -245,7 +234,7 @@ int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
                           " have one name: a CSV of several banks names each by its file's name");
           }
         }
-        ReadBank(path, banks[i].header, *banks[i].row);
+        if (!ReadBank(path, banks[i].header, *banks[i].row, err)) return kExitRefused;
         list.push_back(&banks[i]);
       }
       csv = ExportCsv(list);

@@ -861,19 +861,39 @@ TEST_F(CommandLineScanner, ARadiosCsvMergedIntoTheBankKeepsItsTexts) {
       "1,DISPAT,154.145000,FM,\r\n"
       "5,FIRE,460.500000,NFM,\r\n"
       "40,OTHER,146.520000,FM,\r\n";
-  const Outcome merged = RunKelvaro({"import", "-", File("POLICE.#3"), "--merge"}, radio);
+  const std::string bank = File("POLICE.#3");
+  const std::string outside = "kelvaro: standard input: location 40 is not a channel of " + bank +
+                              " (1 to 10): not merged\n";
+  const Outcome merged = RunKelvaro({"import", "-", bank, "--merge"}, radio);
   EXPECT_EQ(merged.status, 0) << merged.err;
-  EXPECT_EQ(merged.err,
-            "kelvaro: " + File("POLICE.#3") + ": channel 1: frequency 154.1350 -> 154.1450\n");
+  EXPECT_EQ(merged.err, "kelvaro: " + bank + ": channel 1: frequency 154.1350 -> 154.1450\n" +
+                            outside + "kelvaro: " + bank +
+                            ": 1 channel changed, 1 kept, 0 not in standard input\n");
   std::string expected = kPoliceFile;
   expected.replace(expected.find("154.135"), 7, "154.145");
-  EXPECT_EQ(ReadFile(File("POLICE.#3")), expected);
+  EXPECT_EQ(ReadFile(bank), expected);
 
-  // Nothing changed: nothing said, the file as it was.
-  const Outcome again = RunKelvaro({"import", "-", File("POLICE.#3"), "--merge"}, radio);
+  // Nothing changed: the file as it was.
+  const Outcome again = RunKelvaro({"import", "-", bank, "--merge"}, radio);
   EXPECT_EQ(again.status, 0);
-  EXPECT_EQ(again.err, "");
-  EXPECT_EQ(ReadFile(File("POLICE.#3")), expected);
+  EXPECT_EQ(again.err, outside + "kelvaro: " + bank +
+                           ": 0 channels changed, 2 kept, 0 not in standard input\n");
+  EXPECT_EQ(ReadFile(bank), expected);
+
+  // Channel 5 pasted in CHIRP at the row of channel 2: refused whole, the file as it was.
+  WriteFile(File("radio.csv"),
+            "Location,Name,Frequency,Mode,Comment\r\n1,DISPAT,154.145000,FM,\r\n"
+            "2,FIRE,460.500000,NFM,\r\n");
+  const Outcome renumbered = RunKelvaro({"import", File("radio.csv"), bank, "--merge"});
+  EXPECT_EQ(renumbered.status, 1);
+  EXPECT_EQ(renumbered.err,
+            "kelvaro: " + File("radio.csv") +
+                ": line 3: location 2 holds 460.5000 'FIRE', channel 2 of " + bank +
+                " is empty; 460.5000 'FIRE' is channel 5\nkelvaro: " + File("radio.csv") +
+                ": nothing merged: a row holds another channel of " + bank +
+                " than its Location, as after a paste in CHIRP, which numbers the pasted memories "
+                "one after another from the row it starts at\n");
+  EXPECT_EQ(ReadFile(bank), expected);
 }
 
 // Every file below a directory, by its path there, with its bytes; a directory as itself.
