@@ -11,7 +11,7 @@ RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libacl1-de
                 nlohmann-json3-dev libpugixml-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
                  libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
-                 poppler-utils chirp acl
+                 poppler-utils chirp acl ncurses-term
 BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog
 PACKAGE_PACKAGES := dpkg-dev file
 
@@ -109,8 +109,14 @@ build-types: deps-test deps-bench
 	  if [ $$type = Release ]; then ./$$dir/tests/kelvaro_tests --gtest_brief=1; fi; \
 	done; done
 
+# The suite again as an ordinary user made for it, on a tmpfs of that user's, in a clone of the
+# committed tree (root only prepares; run by an ordinary user, make test ran as one already).
+.PHONY: test-as-user
+test-as-user: deps-test
+	tools/test-as-user kelvaro-ci JOBS=$(JOBS) $(if $(WERROR),WERROR=$(WERROR))
+
 # CI, step by step, each timed; .ci/run installs the packages and runs this with WERROR=ON.
-CI_STEPS := test test-sanitize build-types fuzz-short format-check
+CI_STEPS := test test-as-user test-sanitize build-types fuzz-short format-check
 ci:
 	@set -e; for step in $(CI_STEPS); do \
 	  start=$$(date +%s); $(MAKE) --no-print-directory $$step; \

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "platform/command_signals.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   const kelvaro::CommandLine command =
       kelvaro::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (command.action != kelvaro::CommandLine::Action::Start) {
+    kelvaro::InstallCommandSignals();
     return kelvaro::RunCommand(command, stdout, stderr);
   }
   if (!kelvaro::LocaleIsUtf8()) {
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
 
   std::optional<kelvaro::TerminalPlatform> terminal;
   try {
-    terminal.emplace();
+    terminal.emplace(!command.noMouse);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "KELVARO cannot start: %s\n", failure.what());
     return 1;
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
   }
   terminal->restore();
 
-  if (!end.shellMessage.empty()) terminal->writeToShell(end.shellMessage, kBlue);
+  if (!end.shellMessage.empty()) terminal->writeClosingMessage(end.shellMessage, kBlue);
   if (!end.faultLine.empty()) WriteLine(stderr, end.faultLine);
   if (!unexpected.empty()) std::fprintf(stderr, "KELVARO stopped: %s\n", unexpected.c_str());
   return end.status;

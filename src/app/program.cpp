@@ -77,7 +77,7 @@ ProgramEnd RunProgram(Platform& platform, const std::string& bankFile) {
       }
     }
     RunExit();
-    platform.present();
+    platform.presentClosingScreen();
     return ProgramEnd{0, "Thank you for using KELVARO\n", ""};
   } catch (const kit::KitFault& fault) {
     return ProgramEnd{1, "", fault.line};

@@ -143,6 +143,8 @@ class Platform {
 
   // Shows the video memory and the cursor. Called whenever the program is about to wait.
   virtual void present() = 0;
+  // Shows the screen the program ends on, the last thing it shows.
+  virtual void presentClosingScreen() { present(); }
   // Waits for the next key or mouse report; presents the screen first.
   virtual InputEvent nextInput() = 0;
   virtual void beep() = 0;

@@ -19,6 +19,36 @@ constexpr std::string_view kStringIntroducers = "]P_^X";
 // The longest pause within a terminal string (milliseconds).
 constexpr std::int64_t kStringPause = 250;
 
+// The C1 controls that open or end a control sequence or a terminal string, as UTF-8 sends
+// them (C2 and the control), and the byte after ESC of their 7-bit forms: DCS, SOS, CSI, ST,
+// OSC, PM, APC, SS3.
+constexpr std::array<std::pair<char, char>, 8> kC1Introducers = {{
+    {'\x90', 'P'},
+    {'\x98', 'X'},
+    {'\x9B', '['},
+    {'\x9C', '\\'},
+    {'\x9D', ']'},
+    {'\x9E', '^'},
+    {'\x9F', '_'},
+    {'\x8F', 'O'},
+}};
+
+// Writes each C1 introducer from the position on in its ESC form, which has as many bytes, so
+// the rest of the decoder knows only the one form.
+void ReplaceC1Introducers(std::string& bytes, std::size_t from) {
+  for (std::size_t at = from; at + 1 < bytes.size(); ++at) {
+    if (bytes[at] != '\xC2') continue;
+    for (const auto& [control, escapeForm] : kC1Introducers) {
+      if (bytes[at + 1] == control) {
+        bytes[at] = kEsc;
+        bytes[at + 1] = escapeForm;
+        ++at;
+        break;
+      }
+    }
+  }
+}
+
 bool IsParameterByte(char byte) {
   return byte >= 0x30 && byte <= 0x3F;
 }
@@ -101,8 +131,11 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now) {
     times_.erase(times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(head_));
     head_ = 0;
   }
+  const std::size_t from = bytes_.size();
   bytes_.append(bytes);
   times_.insert(times_.end(), bytes.size(), now);
+  // A C1 introducer in UTF-8 may have come in two pieces: its first byte is still held.
+  ReplaceC1Introducers(bytes_, std::max(from, head_ + 1) - 1);
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
@@ -136,8 +169,9 @@ bool KeyDecoder::skip(std::int64_t now) {
       }
       continue;
     }
-    // A terminal string ends with BEL or ST (ESC \, or C1 ST in UTF-8); CAN and SUB cancel it,
-    // and an ESC of anything else ends it and begins what follows.
+    // A terminal string ends with BEL or ST (ESC \, or C1 ST in UTF-8, read as ESC \); CAN and
+    // SUB cancel it, and an ESC of anything else ends it and begins what follows. ESC, and the
+    // first byte of C1 ST, wait for the byte after them.
     if (byte == kEsc || byte == 0xC2) {
       if (head_ + 1 == bytes_.size()) {
         if (now - times_[head_] <= escapeDelay_) return false;
@@ -148,14 +182,11 @@ bool KeyDecoder::skip(std::int64_t now) {
         lastSkipped_ = times_[head_++];
         continue;
       }
-      const auto after = static_cast<unsigned char>(bytes_[head_ + 1]);
-      if (byte == kEsc && after != '\\') {
-        skipping_ = Skipping::Nothing;
-        return true;
-      }
-      if ((byte == kEsc && after == '\\') || (byte == 0xC2 && after == 0x9C)) {
-        lastSkipped_ = times_[head_ + 1];
-        head_ += 2;
+      if (byte == kEsc) {
+        if (bytes_[head_ + 1] == '\\') {
+          lastSkipped_ = times_[head_ + 1];
+          head_ += 2;
+        }
         skipping_ = Skipping::Nothing;
         return true;
       }

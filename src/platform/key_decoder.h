@@ -32,8 +32,9 @@ class MouseTracker {
 // that key's Alt form, and a sequence the delay cuts short is dropped, so the bytes after
 // it are read as keys of their own. A control sequence is read to its final byte however
 // long it is, and a terminal string (OSC, DCS, APC, PM, SOS: a terminal's answers, a title)
-// to its end, BEL or ST; what stands for no key is dropped whole, never typed. Times are
-// milliseconds of a steady clock.
+// to its end, BEL or ST; what stands for no key is dropped whole, never typed. The C1
+// introducers in UTF-8 (U+009B CSI, U+008F SS3, U+009D OSC, U+0090 DCS, U+009F APC, U+009E PM,
+// U+0098 SOS, U+009C ST) are read as their ESC forms. Times are milliseconds of a steady clock.
 class KeyDecoder {
  public:
   KeyDecoder() = default;
@@ -47,6 +48,8 @@ class KeyDecoder {
   // When the bytes that wait for the rest of a sequence are to be taken as they are;
   // nullopt when none wait.
   std::optional<std::int64_t> deadline() const;
+  // How many bytes came and are not decoded yet.
+  std::size_t held() const { return bytes_.size() - head_; }
 
  private:
   struct Unit;

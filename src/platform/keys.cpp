@@ -115,11 +115,24 @@ constexpr std::array kCommonSequences = {
     KeySequence{"\033[19~", kF8},
     KeySequence{"\033[20~", kF9},
     KeySequence{"\033[21~", kF10},
-    // The VT100 application keypad (rxvt-unicode sends it for the keypad with NumLock off,
-    // xterm, tmux and screen where the keypad is in application mode), as the PC keypad's
-    // keys. A digit's sequence is the same whether NumLock is on or off, so it is the key of
-    // the PC keypad with NumLock off, as the keypad's corners are in terminfo (ka1, kc3...);
-    // the keypad's operators and Enter mean the same either way.
+    // The keypad's operators and Enter in application mode mean the same with NumLock on or
+    // off.
+    KeySequence{"\033OM", kEnter},
+    KeySequence{"\033Oj", '*'},
+    KeySequence{"\033Ok", '+'},
+    KeySequence{"\033Ol", ','},
+    KeySequence{"\033Om", '-'},
+    KeySequence{"\033Oo", '/'},
+};
+
+// The VT100 application keypad's digits and point (rxvt-unicode sends them for the keypad with
+// NumLock off, xterm, tmux, screen and mlterm where the keypad is in application mode), as the
+// PC keypad's keys. A digit's sequence is the same whether NumLock is on or off, so it is the
+// key of the PC keypad with NumLock off. They come before the terminfo entry's strings: the
+// entries of the VT100 and its followers (vt100, vt102, mlterm) name the keypad's corners
+// (ka1, ka3, kc1, kc3) by the keys at the VT100 keypad's bottom, ka1 ESC O q and kc3 ESC O n,
+// which would make keypad End act as Home and keypad Del as PgDn.
+constexpr std::array kApplicationKeypad = {
     KeySequence{"\033Op", kInsert},
     KeySequence{"\033Oq", kEnd},
     KeySequence{"\033Or", kDown},
@@ -131,12 +144,6 @@ constexpr std::array kCommonSequences = {
     KeySequence{"\033Ox", kUp},
     KeySequence{"\033Oy", kPageUp},
     KeySequence{"\033On", kDelete},
-    KeySequence{"\033OM", kEnter},
-    KeySequence{"\033Oj", '*'},
-    KeySequence{"\033Ok", '+'},
-    KeySequence{"\033Ol", ','},
-    KeySequence{"\033Om", '-'},
-    KeySequence{"\033Oo", '/'},
 };
 
 constexpr std::array kControlSequences = {
@@ -223,6 +230,9 @@ std::span<const KeySequence> CommonKeySequences() {
 std::span<const KeySequence> ControlKeySequences() {
   return kControlSequences;
 }
+std::span<const KeySequence> ApplicationKeypadSequences() {
+  return kApplicationKeypad;
+}
 
 std::vector<KeyString> TerminalKeyStrings(std::string (*capability)(const char* name)) {
   std::vector<KeyString> keys;
@@ -237,6 +247,7 @@ std::vector<KeyString> TerminalKeyStrings(std::string (*capability)(const char* 
   };
   fromEntry(kControlCapabilities);
   fromTable(kControlSequences);
+  fromTable(kApplicationKeypad);
   fromEntry(kKeyCapabilities);
   fromTable(kCommonSequences);
   return keys;

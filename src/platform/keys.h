@@ -32,16 +32,20 @@ struct KeySequence {
   std::optional<KeyCode> key;
 };
 // The sequences terminals send that their terminfo entries often do not name: the keys in
-// both cursor-key modes, the VT220 and Linux console forms, the VT100 application keypad.
-// terminfo's own string of a key comes first.
+// both cursor-key modes, the VT220 and Linux console forms, the application keypad's operators
+// and Enter. terminfo's own string of a key comes first.
 std::span<const KeySequence> CommonKeySequences();
+// The VT100 application keypad's digits and point (ESC O p to ESC O y, ESC O n) as the PC
+// keypad's keys with NumLock off. They come before terminfo's strings, whichever key an entry
+// names them for.
+std::span<const KeySequence> ApplicationKeypadSequences();
 // The sequences of Ctrl-Home and Ctrl-End across terminals (xterm and VTE, rxvt). They come
 // before terminfo's strings, which some entries give to other keys.
 std::span<const KeySequence> ControlKeySequences();
 
 // Every key string of a terminal, from what its terminfo entry gives for each capability name
-// (empty for none), earlier strings first: Ctrl-Home and Ctrl-End, the entry's strings, the
-// common sequences.
+// (empty for none), earlier strings first: Ctrl-Home and Ctrl-End, the application keypad, the
+// entry's strings, the common sequences.
 std::vector<KeyString> TerminalKeyStrings(std::string (*capability)(const char* name));
 
 }  // namespace kelvaro

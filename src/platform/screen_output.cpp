@@ -7,7 +7,7 @@ namespace kelvaro {
 namespace {
 
 // The state every video attribute is off in, with the terminal's own colours.
-constexpr TerminalStyle kNormalStyle{-1, -1, false, false, false};
+constexpr TerminalStyle kNormalStyle{-1, -1, false, false, false, false};
 
 // The longest gap of unchanged cells worth rewriting instead of moving the cursor: a cursor
 // address takes at most eight bytes, a relative movement as few as three.
@@ -27,6 +27,27 @@ const std::string& Colour(const std::array<std::string, 16>& table, int colour) 
 // ANSI numbers the colours black, red, green, yellow, blue, magenta, cyan, white.
 constexpr std::array kCgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The relative luminance of the CGA colours (their sRGB values, 00, 55, AA and FF in each
+// channel, made linear and weighted 0.2126 red, 0.7152 green, 0.0722 blue).
+constexpr std::array kCgaLuminance = {
+    0.0000,  // black
+    0.0290,  // blue
+    0.2875,  // green
+    0.3165,  // cyan
+    0.0855,  // red
+    0.1145,  // magenta
+    0.1504,  // brown
+    0.4020,  // light grey
+    0.0908,  // dark grey
+    0.1565,  // light blue
+    0.7411,  // light green
+    0.8067,  // light cyan
+    0.2841,  // light red
+    0.3498,  // light magenta
+    0.9344,  // yellow
+    1.0000,  // white
+};
+
 }  // namespace
 
 int AnsiColourOf(int cgaColour) {
@@ -34,9 +55,14 @@ int AnsiColourOf(int cgaColour) {
   return (cgaColour & 8) != 0 ? base + 8 : base;
 }
 
+double RelativeLuminanceOf(int cgaColour) {
+  return kCgaLuminance[static_cast<std::size_t>(cgaColour & 15)];
+}
+
 TerminalStyle StyleOf(Attribute attribute, int terminalColours) {
   constexpr int kBlack = 0;
   constexpr int kWhite = 7;
+  constexpr int kBlue = 1;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   TerminalStyle style;
@@ -49,11 +75,13 @@ TerminalStyle StyleOf(Attribute attribute, int terminalColours) {
     style.background = AnsiColourOf(background);
     style.bold = foreground >= 8;
   } else {
-    // Without colours: text on a coloured background shows reversed.
+    // Without colours, by lightness: light on dark shows as the terminal's own text, dark on
+    // light reversed, and blue on black underlined, as the PC's monochrome adapter showed it.
     style.foreground = kWhite;
     style.background = kBlack;
     style.bold = foreground >= 8;
-    style.reverse = background != 0;
+    style.reverse = RelativeLuminanceOf(background) > RelativeLuminanceOf(foreground);
+    style.underline = (foreground & 7) == kBlue && background == kBlack;
   }
   return style;
 }
@@ -67,6 +95,7 @@ void ScreenOutput::use(TerminalSequences&& sequences) {
 
 void ScreenOutput::forget() {
   known_ = false;
+  parked_ = false;
   styleKnown_ = false;
   cursorRow_ = 0;
   cursorColumn_ = 0;
@@ -139,64 +168,24 @@ std::string ScreenOutput::movement(int row, int column) const {
   return best;
 }
 
-namespace {
-
-// A select graphic rendition sequence, ESC [ parameters m, gives its parameters.
-bool SgrParameters(const std::string& sequence, std::string& parameters) {
-  if (sequence.size() < 3 || sequence.compare(0, 2, "\033[") != 0 || sequence.back() != 'm') {
-    return false;
-  }
-  parameters = sequence.substr(2, sequence.size() - 3);
-  return parameters.find_first_not_of("0123456789;") == std::string::npos;
-}
-
-// Appends a sequence, joined to the one before where both are SGR sequences: one sequence
-// for a foreground and background pair.
-void AppendJoined(std::string& out, std::string& openParameters, bool& open,
-                  const std::string& sequence) {
-  std::string parameters;
-  if (SgrParameters(sequence, parameters)) {
-    if (open) {
-      openParameters += ";" + parameters;
-    } else {
-      openParameters = parameters;
-      open = true;
-    }
-    return;
-  }
-  if (open) {
-    out += "\033[" + openParameters + "m";
-    open = false;
-  }
-  out += sequence;
-}
-
-}  // namespace
-
 std::string ScreenOutput::styleChange(const TerminalStyle& from, bool fromKnown,
                                       const TerminalStyle& to) const {
   if (fromKnown && from == to) return {};
   std::string out;
-  std::string parameters;
-  bool open = false;
   TerminalStyle now = from;
   // A video attribute is switched off only by switching all of them off.
   const bool reset = !fromKnown || (from.bold && !to.bold) || (from.blink && !to.blink) ||
-                     (from.reverse && !to.reverse);
+                     (from.reverse && !to.reverse) || (from.underline && !to.underline);
   if (reset) {
-    AppendJoined(out, parameters, open, sequences_.normal);
+    out += sequences_.normal;
     now = kNormalStyle;
   }
-  if (to.bold && !now.bold) AppendJoined(out, parameters, open, sequences_.bold);
-  if (to.blink && !now.blink) AppendJoined(out, parameters, open, sequences_.blink);
-  if (to.reverse && !now.reverse) AppendJoined(out, parameters, open, sequences_.reverse);
-  if (to.foreground != now.foreground) {
-    AppendJoined(out, parameters, open, Colour(sequences_.foreground, to.foreground));
-  }
-  if (to.background != now.background) {
-    AppendJoined(out, parameters, open, Colour(sequences_.background, to.background));
-  }
-  if (open) out += "\033[" + parameters + "m";
+  if (to.bold && !now.bold) out += sequences_.bold;
+  if (to.blink && !now.blink) out += sequences_.blink;
+  if (to.reverse && !now.reverse) out += sequences_.reverse;
+  if (to.underline && !now.underline) out += sequences_.underline;
+  if (to.foreground != now.foreground) out += Colour(sequences_.foreground, to.foreground);
+  if (to.background != now.background) out += Colour(sequences_.background, to.background);
   return out;
 }
 
@@ -207,10 +196,28 @@ void ScreenOutput::setStyle(std::string& out, const TerminalStyle& style) {
   styleKnown_ = true;
 }
 
-void ScreenOutput::writeCell(std::string& out, int row, int column, const Cell& cell) {
-  setStyle(out, sequences_.styles[cell.attribute]);
+bool ScreenOutput::emphasised(const VideoMemory& video, int row, int column) const {
+  if (!sequences_.boldHotKeys || column == 1 || column == kScreenColumns) return false;
+  const Attribute attribute = video.at(row, column).attribute;
+  const Attribute line = video.at(row, column - 1).attribute;
+  if (line == attribute || video.at(row, column + 1).attribute != line) return false;
+  const TerminalStyle& style = sequences_.styles[attribute];
+  return (line & 0x70) == (attribute & 0x70) && sequences_.styles[line] == style && !style.bold;
+}
+
+TerminalStyle ScreenOutput::styleOf(const Cell& cell, bool emphasis) const {
+  TerminalStyle style = sequences_.styles[cell.attribute];
+  style.bold = style.bold || emphasis;
+  return style;
+}
+
+void ScreenOutput::writeCell(std::string& out, int row, int column, const Cell& cell,
+                             bool emphasis) {
+  setStyle(out, styleOf(cell, emphasis));
   out += sequences_.glyphs[cell.character];
   shown_[Index(row, column)] = cell;
+  shownEmphasised_[Index(row, column)] = emphasis;
+  parked_ = false;
   // Past the last column terminals differ in where the cursor stands.
   if (column < kScreenColumns) {
     cursorColumn_ = column + 1;
@@ -224,8 +231,9 @@ bool ScreenOutput::cheaperToRewrite(const VideoMemory& video, int row, int colum
   TerminalStyle style = style_;
   for (int next = column; next <= kScreenColumns && next < column + kLongestBridge; ++next) {
     const Cell& cell = video.at(row, next);
-    if (!(shown_[Index(row, next)] == cell)) {
-      const TerminalStyle& wanted = sequences_.styles[cell.attribute];
+    const bool emphasis = emphasised(video, row, next);
+    if (!(shown_[Index(row, next)] == cell) || shownEmphasised_[Index(row, next)] != emphasis) {
+      const TerminalStyle wanted = styleOf(cell, emphasis);
       // Rewritten, the next changed cell may need a change of colour that it would not need
       // after a movement, or the other way round.
       const std::size_t rewritten = cost + styleChange(style, styleKnown_, wanted).size();
@@ -233,7 +241,7 @@ bool ScreenOutput::cheaperToRewrite(const VideoMemory& video, int row, int colum
           movement(row, next).size() + styleChange(style_, styleKnown_, wanted).size();
       return rewritten < moved;
     }
-    const TerminalStyle& gapStyle = sequences_.styles[cell.attribute];
+    const TerminalStyle gapStyle = styleOf(cell, emphasis);
     cost +=
         styleChange(style, styleKnown_, gapStyle).size() + sequences_.glyphs[cell.character].size();
     style = gapStyle;
@@ -241,12 +249,38 @@ bool ScreenOutput::cheaperToRewrite(const VideoMemory& video, int row, int colum
   return false;
 }
 
+void ScreenOutput::setTerminalSize(int lines, int columns) {
+  terminalLines_ = lines;
+  terminalColumns_ = columns;
+  parked_ = false;
+}
+
+void ScreenOutput::parkCursor(std::string& out) {
+  if (parked_) return;
+  parked_ = true;
+  // Just outside the screen where the terminal is larger, else on its last cell, away from
+  // the frames and fields.
+  if (terminalLines_ > kScreenRows || terminalColumns_ > kScreenColumns) {
+    const bool below = terminalLines_ > kScreenRows;
+    if (sequences_.moveTo) {
+      out +=
+          sequences_.moveTo(below ? kScreenRows + 1 : kScreenRows, below ? 1 : kScreenColumns + 1);
+    }
+    cursorRow_ = 0;  // off the screen: the next movement is an address
+    cursorColumn_ = 0;
+    return;
+  }
+  moveTo(out, kScreenRows, kScreenColumns);
+}
+
 void ScreenOutput::placeCursor(std::string& out, const VideoMemory& video) {
   const CursorShape shape = video.cursorShape;
   if (shape == CursorShape::Hidden) {
     out += hideCursor();
+    if (sequences_.hideCursor.empty()) parkCursor(out);
     return;
   }
+  parked_ = false;
   moveTo(out, std::clamp(video.cursorRow, 1, kScreenRows),
          std::clamp(video.cursorColumn, 1, kScreenColumns));
   Visibility wanted = Visibility::Normal;
@@ -272,21 +306,24 @@ std::string ScreenOutput::update(const VideoMemory& video) {
     int column = 1;
     while (column <= kScreenColumns) {
       const Cell& cell = video.at(row, column);
-      if (known_ && shown_[Index(row, column)] == cell) {
+      const bool emphasis = emphasised(video, row, column);
+      if (known_ && shown_[Index(row, column)] == cell &&
+          shownEmphasised_[Index(row, column)] == emphasis) {
         // Right behind a written cell a short gap may cost less than the next address.
         if (row == cursorRow_ && column == cursorColumn_ && cheaperToRewrite(video, row, column)) {
-          writeCell(out, row, column, cell);
+          writeCell(out, row, column, cell, emphasis);
         }
         ++column;
         continue;
       }
       if (row == kScreenRows && column == kScreenColumns && sequences_.lastCellScrolls) {
         shown_[Index(row, column)] = cell;
+        shownEmphasised_[Index(row, column)] = emphasis;
         ++column;
         continue;
       }
       moveTo(out, row, column);
-      writeCell(out, row, column, cell);
+      writeCell(out, row, column, cell, emphasis);
       ++column;
     }
   }

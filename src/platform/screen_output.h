@@ -1,8 +1,8 @@
 // What the terminal backend writes to show the video memory: the cells that changed since the
 // last time, each run of them after the shortest cursor movement there (or the unchanged
 // cells before it written again, where that is shorter), with only the colour or video
-// attribute that changes from one cell to the next, in one sequence, and the cursor. Over a slow
-// line every byte counts: a bar moving in a menu is two lines and a few colour changes.
+// attribute that changes from one cell to the next, and the cursor. Over a slow line every
+// byte counts: a bar moving in a menu is two lines and a few colour changes.
 #pragma once
 
 #include <array>
@@ -19,15 +19,20 @@ namespace kelvaro {
 struct TerminalStyle {
   int foreground = 7;
   int background = 0;
-  bool bold = false;  // a bright foreground where the terminal has only 8 colours
+  bool bold = false;  // a bright foreground where the terminal has only 8 colours, or none
   bool blink = false;
-  bool reverse = false;  // a coloured background on a terminal without colours
+  // Without colours: a background lighter than the foreground, and a blue foreground on black.
+  bool reverse = false;
+  bool underline = false;
   bool operator==(const TerminalStyle&) const = default;
 };
 
 // The ANSI colour number of a CGA colour 0-15 (blue and red, cyan and brown swap places).
 int AnsiColourOf(int cgaColour);
-// How the attribute shows with 16 colours or more, 8 (bright is bold), or none (0).
+// The relative luminance (0 black to 1 white) of a CGA colour 0-15.
+double RelativeLuminanceOf(int cgaColour);
+// How the attribute shows with 16 colours or more, 8 (bright is bold), or none (0: by the
+// lightness of its two colours).
 TerminalStyle StyleOf(Attribute attribute, int terminalColours);
 
 // The terminal's own sequences, from its terminfo entry; an empty one is a capability the
@@ -53,6 +58,7 @@ struct TerminalSequences {
   std::string bold;
   std::string blink;
   std::string reverse;
+  std::string underline;
   std::string hideCursor;
   std::string showCursor;
   std::string strongCursor;     // the more visible cursor, a block where it differs
@@ -62,6 +68,9 @@ struct TerminalSequences {
   std::array<std::string, 256> glyphs{};
   // How each attribute shows (StyleOf for the terminal's colours).
   std::array<TerminalStyle, 256> styles{};
+  // Without colours, two attributes can show alike: a hot key that would show as its line
+  // does (one cell between two of another attribute on the same background) shows bold.
+  bool boldHotKeys = false;
   // Writing the last cell of the last line scrolls the screen (automatic margins without the
   // delayed wrap): that one cell is never written.
   bool lastCellScrolls = false;
@@ -82,6 +91,9 @@ class ScreenOutput {
   void forget();
   // The bytes that hide the cursor, for a screen drawn by other means.
   std::string hideCursor();
+  // The terminal's size: where a terminal that cannot hide its cursor has it put out of the
+  // way.
+  void setTerminalSize(int lines, int columns);
   // A cursor shape was set, which the terminal keeps after the program unless it is reset.
   bool cursorStyled() const { return cursorStyled_; }
 
@@ -94,7 +106,12 @@ class ScreenOutput {
   std::string movement(int row, int column) const;
   std::string styleChange(const TerminalStyle& from, bool fromKnown, const TerminalStyle& to) const;
   void setStyle(std::string& out, const TerminalStyle& style);
-  void writeCell(std::string& out, int row, int column, const Cell& cell);
+  // A hot key that shows bold because it would otherwise show as its line does.
+  bool emphasised(const VideoMemory& video, int row, int column) const;
+  TerminalStyle styleOf(const Cell& cell, bool emphasis) const;
+  void writeCell(std::string& out, int row, int column, const Cell& cell, bool emphasis);
+  // Puts the cursor where a hidden cursor stands on a terminal that cannot hide it.
+  void parkCursor(std::string& out);
   // True when rewriting the unchanged cells from column on up to the next changed one costs
   // less than a cursor address.
   bool cheaperToRewrite(const VideoMemory& video, int row, int column) const;
@@ -102,6 +119,7 @@ class ScreenOutput {
 
   TerminalSequences sequences_;
   std::array<Cell, kScreenRows * kScreenColumns> shown_{};
+  std::array<bool, kScreenRows * kScreenColumns> shownEmphasised_{};
   bool known_ = false;  // shown_ is what the terminal shows
   TerminalStyle style_;
   bool styleKnown_ = false;
@@ -110,6 +128,9 @@ class ScreenOutput {
   Visibility visibility_ = Visibility::Unknown;
   CursorShape shape_ = CursorShape::Hidden;  // the shape last set; Hidden when none was
   bool cursorStyled_ = false;
+  bool parked_ = false;  // the cursor stands out of the way, and nothing was written since
+  int terminalLines_ = kScreenRows;
+  int terminalColumns_ = kScreenColumns;
 };
 
 }  // namespace kelvaro

@@ -27,6 +27,12 @@ namespace {
 
 constexpr const char* kSizeNotice = "KELVARO needs a terminal of at least 80 columns and 25 lines";
 constexpr int kEscapeDelayMilliseconds = 25;
+// The most input the key reader holds undecoded: past it the program reads no more, and the
+// terminal holds the rest (and, once its buffer is full, the writer), so a flood of keys
+// never grows the program.
+constexpr std::size_t kHeldInput = 4096;
+// The keys kept while a message pauses, as many as the PC's keyboard buffer held.
+constexpr std::size_t kKeptDuringPause = 15;
 
 // Any-event mouse tracking (motion too, where the terminal has it; buttons only where it
 // has just the older modes) in the SGR form of report.
@@ -66,6 +72,12 @@ int EscapeDelay() {
   return delay;
 }
 
+// True when the terminal has bytes that were not read yet, so a read will not wait.
+bool TerminalHoldsInput() {
+  int count = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0;
+}
+
 // Raw: Ctrl-C, Ctrl-S, Ctrl-Z and the like are keys the program reads, as on the PC. Nothing
 // is echoed, a return is no line feed, and a line feed written keeps its column.
 termios ProgramModes(termios modes) {
@@ -89,6 +101,13 @@ std::string ClearBytes() {
 
 }  // namespace
 
+bool AsksForMouse(bool entryHasMouseKey, std::string_view terminalType, const char* screenSession,
+                  const char* tmux, bool allowed) {
+  const bool insideGnuScreen =
+      screenSession != nullptr && terminalType.starts_with("screen") && tmux == nullptr;
+  return allowed && entryHasMouseKey && !terminalType.starts_with("linux") && !insideGnuScreen;
+}
+
 bool LocaleIsUtf8() {
   std::string codeset = LocaleCodeset();
   std::string folded;
@@ -104,7 +123,7 @@ std::string LocaleCodeset() {
   return codeset == nullptr ? std::string() : std::string(codeset);
 }
 
-TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
+TerminalPlatform::TerminalPlatform(bool mouseAllowed) : drives_(Drives::FromProcess()) {
   if (gActivePlatform != nullptr) throw TerminalUnavailable("the terminal is already in use");
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     throw TerminalUnavailable("standard input and output must be a terminal");
@@ -139,13 +158,18 @@ TerminalPlatform::TerminalPlatform() : drives_(Drives::FromProcess()) {
   const int colours = NumericCapability("colors");
   const bool setsColours = (!Capability("setaf").empty() && !Capability("setab").empty()) ||
                            (!Capability("setf").empty() && !Capability("setb").empty());
-  if (colours > 0 && setsColours) {
+  // NO_COLOR (set and not empty) asks for video attributes alone, as on a terminal without
+  // colours.
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool coloursRefused = noColour != nullptr && noColour[0] != '\0';
+  if (colours > 0 && setsColours && !coloursRefused) {
     colours_ = colours;
     foregroundColours_ = colours_ >= 16 ? 16 : 8;
   }
-  // The terminals that send xterm mouse reports: those with a mouse key string, and xterm.
-  hasMouse_ = !Capability("kmous").empty() || HasXtermModes(terminalType);
+  hasMouse_ = AsksForMouse(!Capability("kmous").empty(), terminalType, std::getenv("STY"),
+                           std::getenv("TMUX"), mouseAllowed);
   metaSendsEscape_ = HasXtermModes(terminalType);
+  alternateScreen_ = !Capability("smcup").empty() && !Capability("rmcup").empty();
   keys_ = KeyDecoder(TerminalKeyStrings(Capability), hasMouse_, EscapeDelay());
 
   for (int byte = 0; byte < 256; ++byte) {
@@ -190,7 +214,18 @@ void TerminalPlatform::prepareRestore() {
   std::string bytes = "\x18";
   if (hasMouse_) bytes += kMouseOff;
   if (metaSendsEscape_) bytes += kMetaSendsEscapeBack;
-  bytes += Parameterised(Capability("cup"), std::max(lines_ - 1, 0), 0);
+  if (closing_ && alternateScreen_) {
+    // Where the terminal ignores its alternate screen (GNU screen by default, xterm with
+    // titeInhibit) the closing message then stands at the top of a cleared screen, as the
+    // closing screen has it, not under the last screen shown.
+    bytes += ClearBytes();
+  } else if (closingScreenShown_) {
+    // The shell goes on under the closing screen's message, where its cursor is.
+    bytes += Parameterised(Capability("cup"), std::clamp(video().cursorRow, 1, kScreenRows) - 1,
+                           std::clamp(video().cursorColumn, 1, kScreenColumns) - 1);
+  } else {
+    bytes += Parameterised(Capability("cup"), std::max(lines_ - 1, 0), 0);
+  }
   bytes += Capability("sgr0");
   if (cursorStyled_) bytes += Capability("Se");
   bytes += Capability("cnorm");
@@ -207,7 +242,8 @@ void TerminalPlatform::restore() {
   gActivePlatform = nullptr;
 }
 
-void TerminalPlatform::writeToShell(const std::string& text, int cgaColour) {
+void TerminalPlatform::writeClosingMessage(const std::string& text, int cgaColour) {
+  if (closingScreenShown_) return;
   // Line ends go first: in code page 437 they are glyphs, and the shell needs a real one.
   std::string line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -236,6 +272,16 @@ void TerminalPlatform::present() {
     cursorStyled_ = true;
     prepareRestore();
   }
+}
+
+void TerminalPlatform::presentClosingScreen() {
+  if (!active_) return;
+  closing_ = true;
+  if (!alternateScreen_) {
+    closingScreenShown_ = !tooSmall_;
+    present();
+  }
+  prepareRestore();
 }
 
 void TerminalPlatform::showSizeNotice() {
@@ -267,6 +313,7 @@ void TerminalPlatform::handleSize() {
     lines_ = NumericCapability("lines");
     columns_ = NumericCapability("cols");
   }
+  output_.setTerminalSize(lines_, columns_);
 }
 
 void TerminalPlatform::handleResize() {
@@ -298,43 +345,64 @@ void TerminalPlatform::waitForTerminal(std::optional<std::int64_t> deadline) {
   if (deadline) {
     timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - nowMilliseconds(), 0, INT_MAX));
   }
-  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeUpDescriptor(), POLLIN, 0}};
+  // With the key reader full the terminal is not read (poll skips a negative descriptor).
+  const int terminal = keys_.held() < kHeldInput ? STDIN_FILENO : -1;
+  pollfd waits[2] = {{terminal, POLLIN, 0}, {WakeUpDescriptor(), POLLIN, 0}};
   const int ready = ::poll(waits, 2, timeout);
   if (ready < 0 && errno != EINTR) EndWithoutTerminal();
   if (ready > 0 && (waits[1].revents & POLLIN) != 0) DrainWakeUps();
   answerSignals();
   if (ready <= 0 || waits[0].revents == 0) return;
   if ((waits[0].revents & POLLIN) == 0) EndWithoutTerminal();
-  char bytes[4096];
-  const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
-  if (count > 0) {
-    keys_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), nowMilliseconds());
-  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-    EndWithoutTerminal();
-  }
+  readTerminal();
 }
 
-// Keys and mouse reports that come while the screen cannot be seen would act on it
-// blindly; they are dropped.
-void TerminalPlatform::takeDecoded() {
-  const std::int64_t now = nowMilliseconds();
-  while (std::optional<InputEvent> event = keys_.next(now)) {
-    if (!tooSmall_) pending_.push_back(*event);
+void TerminalPlatform::readTerminal() {
+  const std::size_t room = kHeldInput - std::min(keys_.held(), kHeldInput);
+  if (room == 0) return;
+  char bytes[kHeldInput];
+  const ssize_t count = ::read(STDIN_FILENO, bytes, room);
+  if (count > 0) {
+    const std::int64_t now = nowMilliseconds();
+    keys_.feed(std::string_view(bytes, static_cast<std::size_t>(count)),
+               waitingSince_.value_or(now));
+    // Bytes the terminal still holds came no later than now, however late they are read, so
+    // a sequence the bound cuts in two is still one key.
+    waitingSince_.reset();
+    if (static_cast<std::size_t>(count) == room && TerminalHoldsInput()) waitingSince_ = now;
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    EndWithoutTerminal();
   }
 }
 
 InputEvent TerminalPlatform::nextInput() {
   present();
   for (;;) {
-    takeDecoded();
-    if (!pending_.empty()) break;
+    if (!keptDuringPause_.empty()) {
+      const InputEvent event = keptDuringPause_.front();
+      keptDuringPause_.pop_front();
+      return event;
+    }
+    // What the terminal holds goes behind the key reader's bytes before their last key is
+    // told from the bytes after it.
+    if (waitingSince_ && keys_.held() <= kHeldInput / 2) {
+      // Unless another program read them meanwhile (the shell, while this one was stopped).
+      if (TerminalHoldsInput()) {
+        readTerminal();
+      } else {
+        waitingSince_.reset();
+      }
+    }
+    if (std::optional<InputEvent> event = keys_.next(nowMilliseconds())) {
+      // Keys and mouse reports that come while the screen cannot be seen would act on it
+      // blindly; they are dropped.
+      if (tooSmall_) continue;
+      return *event;
+    }
     // Nothing to wake for but the terminal and the signals, unless an escape sequence has
     // yet to be told from a lone ESC.
     waitForTerminal(keys_.deadline());
   }
-  InputEvent event = pending_.front();
-  pending_.pop_front();
-  return event;
 }
 
 void TerminalPlatform::beep() {
@@ -346,9 +414,23 @@ void TerminalPlatform::beep() {
 void TerminalPlatform::pause(int milliseconds) {
   present();
   // Keys typed meanwhile are read as they come, so an Esc is still told from an Alt key by
-  // its time, and kept for later.
+  // its time, and kept for later as the PC's keyboard buffer kept them: up to 15, the rest
+  // dropped with a beep. So keys that pile up while messages pause are not each answered by
+  // the message again, for minutes after the user stopped.
   const std::int64_t end = nowMilliseconds() + milliseconds;
-  while (nowMilliseconds() < end) waitForTerminal(end);
+  bool dropped = false;
+  while (nowMilliseconds() < end) {
+    waitForTerminal(end);
+    while (std::optional<InputEvent> event = keys_.next(nowMilliseconds())) {
+      if (tooSmall_) continue;
+      if (keptDuringPause_.size() < kKeptDuringPause) {
+        keptDuringPause_.push_back(*event);
+      } else if (!dropped) {
+        dropped = true;
+        beep();
+      }
+    }
+  }
 }
 
 std::int64_t TerminalPlatform::nowMilliseconds() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drives.h"
@@ -27,6 +28,14 @@ bool LocaleIsUtf8();
 // The character set the locale names ("ANSI_X3.4-1968"), for the message that refuses it.
 std::string LocaleCodeset();
 
+// Whether the program asks the terminal for mouse reports: only where its terminfo entry has a
+// mouse key string (kmous), not on the Linux console (TERM linux*, whose kmous is no xterm
+// mouse protocol), not inside GNU screen (STY set and TERM screen*, TMUX unset: screen holds a
+// lone Esc while an application tracks the mouse), and only where the user allows it.
+// screenSession and tmux are the values of STY and TMUX, nullptr where unset.
+bool AsksForMouse(bool entryHasMouseKey, std::string_view terminalType, const char* screenSession,
+                  const char* tmux, bool allowed);
+
 // The terminal cannot be used (no terminal on standard input and output, unknown TERM).
 struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -35,17 +44,22 @@ struct TerminalUnavailable : std::runtime_error {
 class TerminalPlatform : public Platform {
  public:
   // Takes over the terminal; throws TerminalUnavailable. Only one may exist at a time.
-  TerminalPlatform();
+  // mouseAllowed: false keeps the mouse the terminal's (for selecting text) everywhere.
+  explicit TerminalPlatform(bool mouseAllowed = true);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
   // Gives the terminal back as it was; safe to call more than once.
   void restore();
-  // After restore(): writes code page 437 text to the normal screen, where it stays.
-  void writeToShell(const std::string& text, int cgaColour);
+  // After restore(): leaves the closing message (code page 437) on the normal screen, where it
+  // stays, unless the closing screen shows it there already.
+  void writeClosingMessage(const std::string& text, int cgaColour);
 
   void present() override;
+  // On a terminal with an alternate screen, which gives the shell's screen back an instant
+  // later, the closing screen is not sent at all: the closing message is written there.
+  void presentClosingScreen() override;
   InputEvent nextInput() override;
   void beep() override;
   void pause(int milliseconds) override;
@@ -68,9 +82,9 @@ class TerminalPlatform : public Platform {
   // Waits until the terminal has bytes, a signal wakes the program or the deadline (none: as
   // long as it takes) is reached; reads the bytes and answers the signals.
   void waitForTerminal(std::optional<std::int64_t> deadline);
+  // Reads what the terminal has for the key reader, which holds a few KiB at most.
+  void readTerminal();
   void answerSignals();
-  // Queues the keys and mouse reports the key reader has made of the bytes so far.
-  void takeDecoded();
   // After a stop: the terminal in the program's modes again, and every cell drawn anew.
   void takeTerminalBack();
   // Clears the terminal; the screen is drawn anew on the next present().
@@ -86,8 +100,10 @@ class TerminalPlatform : public Platform {
   static std::int64_t nowMilliseconds();
 
   Drives drives_;
-  std::deque<InputEvent> pending_;
+  std::deque<InputEvent> keptDuringPause_;  // keys that came while a message paused
   KeyDecoder keys_;
+  // When the terminal last had more bytes than were read: they came by then.
+  std::optional<std::int64_t> waitingSince_;
   ScreenOutput output_;  // writes the cells that changed
   bool tooSmall_ = false;
   bool noticeShown_ = false;
@@ -95,8 +111,11 @@ class TerminalPlatform : public Platform {
   int colours_ = 0;
   int foregroundColours_ = 8;  // colours a foreground takes: 16, or 8 with bold
   bool hasMouse_ = false;
-  bool metaSendsEscape_ = false;  // xterm's mode 1036 is set while the program runs
-  int lines_ = 0;                 // the terminal's size
+  bool alternateScreen_ = false;     // the terminal has one, and gives its screen back on leaving
+  bool closing_ = false;             // the program ends by its exit, with its closing message
+  bool closingScreenShown_ = false;  // the closing screen, message and all, stays in the shell
+  bool metaSendsEscape_ = false;     // xterm's mode 1036 is set while the program runs
+  int lines_ = 0;                    // the terminal's size
   int columns_ = 0;
   bool cursorStyled_ = false;                // the shape was changed and is reset on leaving
   std::array<std::uint32_t, 256> glyphs_{};  // what each code page 437 byte shows as

@@ -79,6 +79,8 @@ std::unique_ptr<TerminalSequences> TerminfoSequences(int colourMode, int colours
   sequences.bold = Capability("bold");
   sequences.blink = Capability("blink");
   sequences.reverse = Capability("rev");
+  sequences.underline = Capability("smul");
+  sequences.boldHotKeys = colourMode == 0;
   sequences.hideCursor = Capability("civis");
   sequences.showCursor = Capability("cnorm");
   sequences.strongCursor = Capability("cvvis");

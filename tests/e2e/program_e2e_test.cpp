@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "e2e/flows_support.h"
 #include "e2e/terminal_session.h"
 
 namespace kelvaro::e2e {
@@ -81,6 +85,75 @@ TEST_F(ProgramEndToEnd, ExitChoiceLeavesTheClosingMessageInTheShell) {
   EXPECT_FALSE(session.alternateScreen());
   EXPECT_TRUE(session.waitForText("Thank you for using KELVARO")) << session.screenDump();
   EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+constexpr const char* kClosingMessage = "Thank you for using KELVARO";
+
+// A terminal with an alternate screen gives the shell's screen back an instant after the exit:
+// the cleared closing screen is not sent to it, and the message is written once, on the
+// normal screen.
+TEST_F(ProgramEndToEnd, ExitSendsNoClosingScreenBeforeLeavingTheAlternateScreen) {
+  TerminalSession session;
+  reachMainMenu(session);
+  session.sendKeys("5");  // the bar on the exit
+  session.settle();
+  const std::size_t before = session.output().size();
+  session.sendKeys("\r");
+  ASSERT_EQ(session.waitExit(), 0) << session.screenDump();
+  const std::string exit = session.output().substr(before);
+  const std::size_t left = exit.rfind(kLeaveAlternateScreen);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_EQ(exit.substr(0, left).find(kClosingMessage), std::string::npos) << exit;
+  EXPECT_LT(left, 150u) << "a few bytes give the terminal back, no screen: " << exit;
+  EXPECT_EQ(Count(session.output(), kClosingMessage), 1u);
+  EXPECT_NE(AfterLeaving(session.output()).find(kClosingMessage), std::string::npos);
+  EXPECT_FALSE(session.alternateScreen());
+}
+
+// Without an alternate screen the closing screen is the one the shell goes on under: the
+// message at its top, the cursor on the line below, and the message written once.
+TEST_F(ProgramEndToEnd, WithoutAnAlternateScreenTheClosingScreenStaysInTheShell) {
+  SessionOptions options;
+  options.term = "vt100";
+  TerminalSession session(options);
+  reachMainMenu(session);
+  session.sendKeys("5\r");
+  ASSERT_EQ(session.waitExit(), 0) << session.screenDump();
+  EXPECT_EQ(session.rowText(1).substr(0, 27), kClosingMessage) << session.screenDump();
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(session.rowText(row), std::string(80, ' ')) << row << "\n" << session.screenDump();
+  }
+  EXPECT_EQ(session.cursor().row, 2);
+  EXPECT_EQ(session.cursor().column, 1);
+  EXPECT_EQ(Count(session.output(), kClosingMessage), 1u);
+  EXPECT_TRUE(session.terminalInCookedMode());
+}
+
+// GNU screen ignores the alternate screen unless told otherwise: the exit leaves the message
+// at the top of a cleared screen, not under the last screen or under a blank one.
+TEST_F(ProgramEndToEnd, WhereTheAlternateScreenIsIgnoredTheMessageStandsOnAClearedScreen) {
+  SessionOptions options;
+  options.term = "screen";
+  options.environment = {"STY=4242.pts-1.host"};
+  options.alternateScreen = false;
+  TerminalSession session(options);
+  reachMainMenu(session);
+  session.sendKeys("5\r");
+  ASSERT_EQ(session.waitExit(), 0) << session.screenDump();
+  EXPECT_EQ(session.rowText(1).substr(0, 27), kClosingMessage) << session.screenDump();
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(session.rowText(row), std::string(80, ' ')) << row << "\n" << session.screenDump();
+  }
+  EXPECT_EQ(session.cursor().row, 2);
+  EXPECT_EQ(Count(session.output(), kClosingMessage), 1u);
 }
 
 TEST_F(ProgramEndToEnd, DownArrowsAndEnterChooseExit) {
@@ -167,6 +240,134 @@ TEST_F(ProgramEndToEnd, EightColourTerminalShowsBrightAsBold) {
   ScreenCell shade = session.cellAt(band->row, band->column - 1);
   EXPECT_EQ(shade.foreground, kAnsiRed);
   EXPECT_FALSE(shade.bold);
+}
+
+// A terminal without colours, and NO_COLOR: each attribute shows by the lightness of its
+// colours, so the bar stands apart from its menu and a hot key from its line.
+struct WithoutColours {
+  const char* name;
+  const char* term;
+  std::vector<std::string> environment;
+};
+
+void PrintTo(const WithoutColours& setting, std::ostream* out) {
+  *out << setting.name;
+}
+
+struct ShownRendition {
+  const char* what;
+  const char* text;  // found on the screen
+  int offset;        // the cell looked at, from the text's first
+  bool bold, blink, reverse, underline;
+};
+
+::testing::AssertionResult ShowsAs(TerminalSession& session, const ShownRendition& wanted) {
+  const auto at = session.find(wanted.text);
+  if (!at)
+    return ::testing::AssertionFailure() << wanted.what << ": no text\n" << session.screenDump();
+  const ScreenCell cell = session.cellAt(at->row, at->column + wanted.offset);
+  if (cell.bold == wanted.bold && cell.blink == wanted.blink && cell.reverse == wanted.reverse &&
+      cell.underline == wanted.underline && cell.foreground == -1 && cell.background == -1) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << wanted.what << " (\"" << cell.text << "\") shows" << (cell.bold ? " bold" : "")
+         << (cell.blink ? " blinking" : "") << (cell.reverse ? " reversed" : "")
+         << (cell.underline ? " underlined" : "") << " in colours " << cell.foreground << " on "
+         << cell.background;
+}
+
+class WithoutColoursEndToEnd : public ProgramEndToEnd,
+                               public ::testing::WithParamInterface<WithoutColours> {};
+
+TEST_P(WithoutColoursEndToEnd, ShowsEachAttributeByLightness) {
+  SessionOptions options;
+  options.term = GetParam().term;
+  options.environment = GetParam().environment;
+  TerminalSession session(options);
+  reachMainMenu(session);
+  const ShownRendition menu[] = {
+      {"the bar, light grey on blue", "(1) - CREATE", 6, false, false, false, false},
+      {"the bar's hot key", "(1) - CREATE", 1, true, false, false, false},
+      {"the menu's body, blue on light grey", "(2) - MODIFY", 6, false, false, true, false},
+      {"the menu's hot key", "(2) - MODIFY", 1, true, false, true, false},
+      {"the menu's frame", "(2) - MODIFY", -2, false, false, true, false},
+      {"the band's name, yellow", "KELVARO", 0, true, false, false, false},
+  };
+  for (const ShownRendition& wanted : menu) EXPECT_TRUE(ShowsAs(session, wanted));
+  // The bar's row and the row under it.
+  const auto bar = session.find("(1) - CREATE");
+  ASSERT_TRUE(bar);
+  for (int offset : {-1, 1, 6}) {
+    const ScreenCell onBar = session.cellAt(bar->row, bar->column + offset);
+    const ScreenCell under = session.cellAt(bar->row + 1, bar->column + offset);
+    EXPECT_NE(std::tie(onBar.bold, onBar.reverse), std::tie(under.bold, under.reverse)) << offset;
+  }
+
+  session.sendKeys("1\r");
+  ASSERT_TRUE(session.waitForText("ENTER THE BANK DESCRIPTION:")) << session.screenDump();
+  session.sendKeys("ABC");
+  ASSERT_TRUE(session.waitForText("DESCRIPTION:ABC")) << session.screenDump();
+  const ShownRendition description[] = {
+      {"a label, cyan on black", "ENTER THE BANK NUMBER:", 0, false, false, false, false},
+      {"the prompt, yellow on black", "Press", 0, true, false, false, false},
+      {"the field being edited, white on blue", "DESCRIPTION:ABC", 12, true, false, false, false},
+  };
+  for (const ShownRendition& wanted : description) EXPECT_TRUE(ShowsAs(session, wanted));
+  session.sendKeys(flows::kPgDn);
+  ASSERT_TRUE(session.waitForText("YOU MUST ENTER ALL DATA REQUESTED")) << session.screenDump();
+  EXPECT_TRUE(ShowsAs(session, {"the message, blinking light red", "YOU MUST ENTER ALL DATA", 0,
+                                true, true, false, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WithoutColoursEndToEnd,
+                         ::testing::Values(WithoutColours{"Vt100", "vt100", {}},
+                                           WithoutColours{
+                                               "NoColour", "xterm-256color", {"NO_COLOR=1"}}),
+                         [](const ::testing::TestParamInfo<WithoutColours>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Where the terminal cannot hide its cursor (no civis), outside fields it stands out of the
+// way: just outside the screen on a larger terminal, on the last cell at exactly 80x25.
+TEST_F(ProgramEndToEnd, ACursorThatCannotBeHiddenStandsOutOfTheWay) {
+  struct Case {
+    const char* term;
+    int columns, rows;
+    int cursorRow, cursorColumn;
+  };
+  for (const Case& c : {Case{"xterm-color", 80, 25, 25, 80}, Case{"xterm-color", 100, 30, 26, 1},
+                        Case{"vt100", 90, 25, 25, 81}}) {
+    SessionOptions options;
+    options.term = c.term;
+    options.columns = c.columns;
+    options.rows = c.rows;
+    TerminalSession session(options);
+    reachMainMenu(session);
+    EXPECT_EQ(session.cursor().row, c.cursorRow) << c.term << " " << c.columns << "x" << c.rows;
+    EXPECT_EQ(session.cursor().column, c.cursorColumn)
+        << c.term << " " << c.columns << "x" << c.rows;
+    // A field shows the cursor in it, and leaving it puts the cursor away again.
+    session.sendKeys("1\r");
+    ASSERT_TRUE(session.waitForText("ENTER THE BANK DESCRIPTION:")) << session.screenDump();
+    session.settle();
+    EXPECT_EQ(session.cursor().row, 11);
+    flows::SendEsc(session);
+    ASSERT_TRUE(session.waitForTextGone("ENTER THE BANK DESCRIPTION:")) << session.screenDump();
+    session.settle();
+    EXPECT_EQ(session.cursor().row, c.cursorRow) << c.term << " " << c.columns << "x" << c.rows;
+  }
+}
+
+// An empty NO_COLOR asks for nothing: the colours stay.
+TEST_F(ProgramEndToEnd, AnEmptyNoColourKeepsTheColours) {
+  SessionOptions options;
+  options.environment = {"NO_COLOR="};
+  TerminalSession session(options);
+  reachMainMenu(session);
+  auto create = session.find("(1) - CREATE");
+  ASSERT_TRUE(create) << session.screenDump();
+  EXPECT_EQ(session.cellAt(create->row, create->column + 6).background, kAnsiBlue);
 }
 
 TEST_F(ProgramEndToEnd, TooSmallTerminalShowsTheNoticeUntilItGrows) {

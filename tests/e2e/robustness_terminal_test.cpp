@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -238,6 +240,24 @@ TEST(RobustnessTerminalEndToEnd, APastedBurstArrivesWholeInATextField) {
   ASSERT_TRUE(session.waitForText("CITY POLICE, DOWNTOWN Ü+É 9")) << session.screenDump();
 }
 
+// A paste larger than the input the program holds at once: the terminal keeps the rest until
+// it is read, and every key arrives, in order, a key string cut at the bound included. Each
+// Left and Right pair puts the cursor back at the text's end: a lost Left would move on to
+// the next field, a lost Right leave the cursor inside the text.
+TEST(RobustnessTerminalEndToEnd, APasteLargerThanTheHeldInputArrivesWhole) {
+  TerminalSession session;
+  ASSERT_TRUE(ToMainMenu(session) && Step(session, "1\r", "ENTER THE BANK DESCRIPTION:") &&
+              Step(session, "END", "DESCRIPTION:END"))
+      << session.screenDump();
+  std::string paste;
+  for (int i = 0; i < 1500; ++i) paste += "\033[D\033[C";
+  session.sendKeys(paste + "!");
+  ASSERT_TRUE(session.waitForText("ENTER THE BANK DESCRIPTION:END!", milliseconds(30000)))
+      << session.screenDump();
+  EXPECT_EQ(session.cursor().row, 11);
+  EXPECT_EQ(session.cursor().column, 42 + 4);
+}
+
 TEST(RobustnessTerminalEndToEnd, APastedBurstAcrossFieldsFillsEachOfThem) {
   TerminalSession session;
   ASSERT_TRUE(ToChannelEntry(session)) << session.screenDump();
@@ -252,6 +272,81 @@ TEST(RobustnessTerminalEndToEnd, APastedBurstAcrossFieldsFillsEachOfThem) {
   // The paste was taken as typed: the channel is stored and the next one is asked for.
   ASSERT_TRUE(Step(session, kPageDown, "(Y or N)")) << session.screenDump();
   ASSERT_TRUE(Step(session, "N", "UTILITY MENU")) << session.screenDump();
+}
+
+// The peak resident memory of a process so far, in KiB (VmHWM); -1 when unknown.
+long PeakResidentKiB(pid_t pid) {
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (status == nullptr) return -1;
+  long peak = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+  }
+  std::fclose(status);
+  return peak;
+}
+
+std::size_t Bells(const std::string& output) {
+  return static_cast<std::size_t>(std::count(output.begin(), output.end(), '\a'));
+}
+
+// Keys that come while a message pauses are kept as the PC's keyboard buffer kept them: the
+// first 15, and the rest dropped with one beep.
+TEST(RobustnessTerminalEndToEnd, KeysDuringAMessageAreKeptUpToFifteenWithOneBeep) {
+  TerminalSession session;
+  ASSERT_TRUE(ToMainMenu(session) && Step(session, "1\r", "ENTER THE BANK DESCRIPTION:"))
+      << session.screenDump();
+  const std::size_t before = session.output().size();
+  // PgDn with the fields empty: the message and its pause, with 20 letters typed behind it.
+  session.sendKeys(std::string(kPageDown) + "ABCDEFGHIJKLMNOPQRST");
+  ASSERT_TRUE(session.waitForText("ENTER THE BANK DESCRIPTION:ABCDEFGHIJKLMNO"))
+      << session.screenDump();
+  session.settle(milliseconds(300));
+  EXPECT_FALSE(session.find("ABCDEFGHIJKLMNOP")) << session.screenDump();
+  // The message's own beep, and one for the letters dropped.
+  EXPECT_EQ(Bells(session.output().substr(before)), 2u);
+  // Typing goes on as before.
+  ASSERT_TRUE(Step(session, "Z", "ENTER THE BANK DESCRIPTION:ABCDEFGHIJKLMNOZ"))
+      << session.screenDump();
+}
+
+// PgDn written as fast as the terminal takes it, on the bank description screen with its fields
+// empty: every key asks for the message and its pause. The program holds a few KiB of input
+// and 15 keys at most, so its memory stays flat, and once the flood stops it answers Esc
+// after the few keys it kept (typed again, as a user would, while those are answered).
+TEST(RobustnessTerminalEndToEnd, AKeyFloodDuringMessagesStaysBoundedAndEscIsAnsweredAfterIt) {
+  SessionOptions options;
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's quarantine would keep every freed byte of the flood's messages.
+  options.environment = {"ASAN_OPTIONS=quarantine_size_mb=4:detect_leaks=0"};
+#endif
+  TerminalSession session(options);
+  ASSERT_TRUE(ToMainMenu(session) && Step(session, "1\r", "ENTER THE BANK DESCRIPTION:"))
+      << session.screenDump();
+  std::string flood;
+  for (int i = 0; i < 1024; ++i) flood += kPageDown;
+  using Clock = std::chrono::steady_clock;
+  std::size_t sent = 0;
+  for (const auto end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;) {
+    session.sendKeys(flood);
+    sent += flood.size();
+  }
+  const long peak = PeakResidentKiB(session.pid());
+  ASSERT_GT(peak, 0);
+  EXPECT_LT(peak, 64 * 1024) << "KiB resident after " << sent << " bytes of PgDn";
+  EXPECT_TRUE(session.running());
+
+  bool answered = false;
+  for (const auto end = Clock::now() + std::chrono::seconds(25); !answered && Clock::now() < end;) {
+    session.sendKeys(kEscape);
+    answered = session.waitForText("(5) - EXIT", milliseconds(1000)) &&
+               !session.find("ENTER THE BANK DESCRIPTION:");
+  }
+  EXPECT_TRUE(answered) << session.screenDump();
+  EXPECT_LT(PeakResidentKiB(session.pid()), 64 * 1024);
+  std::printf("%zu bytes of PgDn in 8 s, %ld KiB resident at the most\n", sent,
+              PeakResidentKiB(session.pid()));
 }
 
 // A print server that was there and has gone: its socket is closed and removed.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,6 +301,77 @@ TEST(TerminalMouseEndToEnd, MovingTheMouseMovesTheBar) {
   session.sendKeys("5\r");
   ASSERT_EQ(session.waitExit(), 0);
   EXPECT_TRUE(MotionOffAfterLastOn(session.output()));
+}
+
+// Where the program asks for the mouse, and where not.
+struct MouseCase {
+  const char* name;
+  const char* term;
+  std::vector<std::string> environment;
+  std::vector<std::string> arguments;
+  bool asked;
+};
+
+void PrintTo(const MouseCase& mouse, std::ostream* out) {
+  *out << mouse.name;
+}
+
+const MouseCase kMouseCases[] = {
+    {"Xterm", "xterm-256color", {}, {}, true},
+    // Inside GNU screen, which holds a lone Esc while an application tracks the mouse.
+    {"GnuScreen", "screen", {"STY=4242.pts-1.host"}, {}, false},
+    {"GnuScreen256", "screen-256color", {"STY=4242.pts-1.host"}, {}, false},
+    // tmux names itself screen too; inside GNU screen, tmux's TMUX tells it apart.
+    {"TmuxAsScreen", "screen-256color", {"TMUX=/tmp/tmux-1000/default,77,0"}, {}, true},
+    {"TmuxInsideGnuScreen",
+     "screen",
+     {"STY=4242.pts-1.host", "TMUX=/tmp/tmux-1000/default,77,0"},
+     {},
+     true},
+    // The Linux console's kmous is no xterm mouse protocol.
+    {"LinuxConsole", "linux", {}, {}, false},
+    {"Vt100WithoutMouseKey", "vt100", {}, {}, false},
+    // The user keeps the mouse for selecting text.
+    {"XtermNoMouse", "xterm-256color", {}, {"--no-mouse"}, false},
+    {"LinuxConsoleNoMouse", "linux", {}, {"--no-mouse"}, false},
+};
+
+class TerminalMouseRuleEndToEnd : public ::testing::TestWithParam<MouseCase> {};
+
+TEST_P(TerminalMouseRuleEndToEnd, AsksForTheMouseOnlyWhereItWorks) {
+  SessionOptions options;
+  options.term = GetParam().term;
+  options.environment = GetParam().environment;
+  options.arguments = GetParam().arguments;
+  TerminalSession session(options);
+  ASSERT_NO_FATAL_FAILURE(flows::ReachMainMenu(session));
+  session.sendKeys("5\r");
+  ASSERT_EQ(session.waitExit(), 0);
+  for (const char* mode : {"\033[?1000h", "\033[?1002h", "\033[?1003h", "\033[?1006h"}) {
+    EXPECT_EQ(session.output().find(mode) != std::string::npos, GetParam().asked)
+        << Printable(mode);
+  }
+  if (GetParam().asked) {
+    EXPECT_TRUE(MotionOffAfterLastOn(session.output()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMouseRuleEndToEnd, ::testing::ValuesIn(kMouseCases),
+                         [](const ::testing::TestParamInfo<MouseCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Inside GNU screen, Esc leaves the bank description screen for the main menu.
+TEST(TerminalMouseRuleEndToEnd, InsideGnuScreenEscLeavesTheDescriptionScreen) {
+  SessionOptions options;
+  options.term = "screen";
+  options.environment = {"STY=4242.pts-1.host"};
+  TerminalSession session(options);
+  ASSERT_NO_FATAL_FAILURE(ToDescriptionField(session, "HALF TYPED"));
+  flows::SendEsc(session);
+  EXPECT_TRUE(Shows(session, "(5) - EXIT"));
+  EXPECT_TRUE(session.waitForTextGone("ENTER THE BANK DESCRIPTION:")) << session.screenDump();
+  EXPECT_EQ(session.output().find("\033[?1000h"), std::string::npos);
 }
 
 // Started by a shell with job control: stopped, the terminal is the shell's; continued, the

@@ -115,7 +115,7 @@ TerminalSession::TerminalSession(SessionOptions options)
   screen_ = vterm_obtain_screen(terminal_);
   callbacks_.settermprop = &TerminalSession::OnTermProp;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, options.alternateScreen ? 1 : 0);
   vterm_screen_reset(screen_, 1);
 
   winsize size{};
@@ -333,6 +333,7 @@ ScreenCell TerminalSession::cellAt(int row, int column) {
   result.bold = cell.attrs.bold != 0;
   result.blink = cell.attrs.blink != 0;
   result.reverse = cell.attrs.reverse != 0;
+  result.underline = cell.attrs.underline != 0;
   return result;
 }
 

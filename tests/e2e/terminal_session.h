@@ -32,6 +32,9 @@ struct SessionOptions {
   // foreground: a stop signal then stops it, and continueJob() brings it back as fg would.
   // Without it the program leads its own session, where no stop can happen.
   bool jobControl = false;
+  // false: the terminal ignores the switch to its alternate screen, as GNU screen does by
+  // default, and the program draws on the one screen there is.
+  bool alternateScreen = true;
 };
 
 // One screen cell as the terminal shows it.
@@ -42,6 +45,7 @@ struct ScreenCell {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 // The colours and video attributes the terminal writes the next character in.

@@ -1,7 +1,7 @@
 // What a terminal sends that is no key, on the real program in a field that holds a text:
-// terminal strings (a title, a colour or status reply), control sequences too long for any
-// key, odd mouse reports. Then xterm's meta-sends-escape on every way in and out, and
-// rxvt-unicode's application keypad as the PC's keypad.
+// terminal strings (a title, a colour or status reply), with ESC or with a C1 introducer in
+// UTF-8, control sequences too long for any key, odd mouse reports. Then xterm's
+// meta-sends-escape on every way in and out, and the application keypad as the PC's keypad.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -62,6 +62,12 @@ const std::string kDcs = "\033P1$r0;1m\033\\";
 const std::string kApc = "\033_Gi=31;OK\033\\";
 const std::string kPm = "\033^a private message\033\\";
 const std::string kSos = "\033Xa string\033\\";
+const std::string kC1Osc =
+    "\xc2\x9d"
+    "0;a title\xc2\x9c";  // U+009D OSC ... U+009C ST
+const std::string kC1Dcs =
+    "\xc2\x90"
+    "1$r0;1m\xc2\x9c";
 const std::string kLongCsi = "\033[" + std::string(297, '1') + "~";
 const std::string kLongMouseReport = "\033[<0;" + std::string(291, '7') + ";4;5M";
 
@@ -74,6 +80,13 @@ const NoKeyCase kNoKeys[] = {
     {"Sos", {kSos}},
     {"Csi300Bytes", {kLongCsi}},
     {"OversizedSgrMouseReport", {kLongMouseReport}},
+    {"C1OscEndedByC1St", {kC1Osc}},
+    {"C1Dcs", {kC1Dcs}},
+    {"C1OscInPieces",
+     {"\xc2",
+      "\x9d"
+      "0;a ti",
+      "tle\xc2", "\x9c"}},
     {"OscEndedByBelInPieces", Pieces(kOscBel, 3)},
     {"OscEndedByStInPieces", {"\033]11;rgb:0000/0000/0000\033", "\\"}},
     {"DcsInPieces", Pieces(kDcs, 2)},
@@ -227,30 +240,38 @@ constexpr const char* kMainMenu[] = {
 };
 constexpr int kAnsiBlue = 4;
 
-// The item of the main menu the bar is on (its items are light grey on blue there).
+// The item of the main menu the bar is on: its items are light grey on blue there, or,
+// without colours, not reversed as the menu's body is.
 int BarItem(TerminalSession& session) {
   for (int i = 0; i < 5; ++i) {
     auto line = session.find(kMainMenu[i]);
-    if (line && session.cellAt(line->row, line->column + 6).background == kAnsiBlue) return i + 1;
+    if (!line) continue;
+    const ScreenCell cell = session.cellAt(line->row, line->column + 6);
+    if (cell.background == kAnsiBlue || (cell.background == -1 && !cell.reverse)) return i + 1;
   }
   return 0;
 }
 
-SessionOptions RxvtUnicode() {
-  SessionOptions options;
-  options.term = "rxvt-unicode-256color";
-  return options;
-}
+// The terminals whose keypad sends the application keypad's strings with NumLock off, under
+// their own terminfo entries (vt100's and mlterm's name the keypad's strings as other keys).
+class KeypadEndToEnd : public ::testing::TestWithParam<const char*> {
+ protected:
+  static SessionOptions Options() {
+    SessionOptions options;
+    options.term = GetParam();
+    return options;
+  }
+};
 
 struct KeypadStep {
   const char* key;    // its name on the keypad
-  const char* bytes;  // what rxvt-unicode sends for it in application keypad mode
+  const char* bytes;  // what the keypad sends for it in application mode
   int item;           // the bar's item after it
 };
 
 // The keypad's arrows, Home, End, PgUp and PgDn with NumLock off move the bar as the PC's do.
-TEST(RxvtUnicodeKeypadEndToEnd, MovesTheMenuBar) {
-  TerminalSession session(RxvtUnicode());
+TEST_P(KeypadEndToEnd, MovesTheMenuBar) {
+  TerminalSession session(Options());
   ASSERT_NO_FATAL_FAILURE(flows::ReachMainMenu(session));
   const KeypadStep steps[] = {
       {"2 (Down)", "\033Or", 2}, {"2 (Down)", "\033Or", 3},    {"8 (Up)", "\033Ox", 2},
@@ -279,8 +300,8 @@ struct KeypadEdit {
 
 // In a field: the arrows, Del, Home and End move and edit as the PC's keypad does with
 // NumLock off, minus and plus are typed, Ins switches to overtype and Enter goes on.
-TEST(RxvtUnicodeKeypadEndToEnd, EditsAField) {
-  TerminalSession session(RxvtUnicode());
+TEST_P(KeypadEndToEnd, EditsAField) {
+  TerminalSession session(Options());
   ASSERT_NO_FATAL_FAILURE(ToDescriptionField(session, "ABC"));
   const KeypadEdit edits[] = {
       {"4 (Left)", "\033Ot", "ABC ", kFieldColumn + 2},
@@ -310,6 +331,16 @@ TEST(RxvtUnicodeKeypadEndToEnd, EditsAField) {
       << "Enter goes to the next field\n"
       << session.screenDump();
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeypadEndToEnd,
+                         ::testing::Values("rxvt-unicode-256color", "mlterm", "vt100"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace kelvaro::e2e

@@ -174,5 +174,101 @@ TEST_F(ScreenOutputTest, LastCellIsLeftAloneWhereWritingItWouldScroll) {
   EXPECT_EQ(scrolling.update(video), "");
 }
 
+// terminfo's strings go out as they are, one after the other: xterm's reset, bold and colours.
+TEST(ScreenOutputStrings, AreWrittenAsTerminfoGivesThem) {
+  TerminalSequences sequences = ReadableSequences();
+  sequences.normal = "\033(B\033[m";
+  sequences.bold = "\033[1m";
+  sequences.blink = "\033[5m";
+  for (int colour = 0; colour < 8; ++colour) {
+    sequences.foreground[colour] = "\033[3" + std::to_string(colour) + "m";
+    sequences.background[colour] = "\033[4" + std::to_string(colour) + "m";
+  }
+  for (int byte = 0; byte < 256; ++byte) sequences.styles[byte] = StyleOf(byte, 8);
+  ScreenOutput output(sequences);
+  VideoMemory video;
+  video.clear(0x07);
+  output.update(video);
+  Write(video, 2, 1, "a", 0x1E);  // yellow on blue: bold, and two colours
+  Write(video, 2, 2, "b", 0x9E);  // ... blinking
+  Write(video, 2, 3, "c", 0x14);  // red on blue: bold and blink off
+  EXPECT_EQ(output.update(video),
+            "<2,1>\033[1m\033[33m\033[44ma\033[5mb\033(B\033[m\033[31m\033[44mc");
+}
+
+// Without colours, renditions by lightness; so the hot keys, in an attribute that shows as
+// their line's does, show bold.
+class ScreenOutputWithoutColours : public ::testing::Test {
+ protected:
+  ScreenOutputWithoutColours() {
+    TerminalSequences sequences = ReadableSequences();
+    for (int byte = 0; byte < 256; ++byte) sequences.styles[byte] = StyleOf(byte, 0);
+    sequences.underline = "<U>";
+    sequences.boldHotKeys = true;
+    output = ScreenOutput(sequences);
+    video.clear(0x07);
+    output.update(video);
+  }
+  VideoMemory video;
+  ScreenOutput output;
+};
+
+TEST_F(ScreenOutputWithoutColours, HotKeysThatWouldShowAsTheirLineShowBold) {
+  // A menu line (blue on light grey: reversed) with its red hot key, and the bar (light grey
+  // on blue: plain) with its own.
+  Write(video, 5, 1, "(1)", 0x71);
+  video.at(5, 2).attribute = 0x74;
+  Write(video, 6, 1, "(2)", 0x17);
+  video.at(6, 2).attribute = 0x14;
+  EXPECT_EQ(output.update(video), "<5,1><R>(<B>1<0><R><f7><b0>)<6,1><0><f7><b0>(<B>2<0><f7><b0>)");
+  // With a neighbour in the hot key's attribute it is no hot key any more, and shows as it is.
+  video.at(5, 3).attribute = 0x74;
+  EXPECT_EQ(output.update(video), "<5,2><R>1)");
+  EXPECT_EQ(output.update(video), "");
+}
+
+TEST_F(ScreenOutputWithoutColours, DifferentRenditionsNeedNoBold) {
+  // Blue on black is underlined beside light grey on black: apart already.
+  Write(video, 3, 1, "axb", 0x07);
+  video.at(3, 2).attribute = 0x01;
+  EXPECT_EQ(output.update(video), "<3,1>a<U>x<0><f7><b0>b");
+}
+
+struct ParkingCase {
+  const char* name;
+  int lines, columns;
+  std::string expected;
+};
+
+// A terminal that cannot hide its cursor has it put out of the way outside fields: just
+// outside the screen where the terminal is larger, else on the screen's last cell.
+TEST(ScreenOutputParking, PutsAnUnhideableCursorOutOfTheWay) {
+  const ParkingCase cases[] = {
+      {"80x25", 25, 80, "<25,80>"},
+      {"more lines", 30, 80, "<26,1>"},
+      {"more lines and columns", 30, 100, "<26,1>"},
+      {"more columns", 25, 100, "<25,81>"},
+  };
+  for (const ParkingCase& c : cases) {
+    TerminalSequences sequences = ReadableSequences();
+    sequences.hideCursor.clear();
+    ScreenOutput output(sequences);
+    output.setTerminalSize(c.lines, c.columns);
+    VideoMemory video;
+    video.clear(0x07);
+    output.update(video);
+    Write(video, 4, 10, "a", 0x07);
+    EXPECT_EQ(output.update(video), "<4,10>a" + c.expected) << c.name;
+    EXPECT_EQ(output.update(video), "") << c.name << ": parked once";
+    // A field's cursor shows where the field wants it, and is parked again after.
+    video.cursorShape = CursorShape::Underline;
+    video.cursorRow = 11;
+    video.cursorColumn = 42;
+    EXPECT_EQ(output.update(video), "<11,42><_><show>") << c.name;
+    video.cursorShape = CursorShape::Hidden;
+    EXPECT_EQ(output.update(video), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro

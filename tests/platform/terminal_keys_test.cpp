@@ -2,6 +2,7 @@
 // to PC key codes, Alt keys, terminal strings and long sequences dropped, and mouse reports to
 // the kit's mouse events.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
+#include "platform/terminfo.h"
 
 namespace kelvaro {
 namespace {
@@ -134,6 +136,7 @@ TEST(TerminalKeys, EveryBuiltInSequenceIsAnEscapeSequenceOfOneKey) {
   };
   check(CommonKeySequences());
   check(ControlKeySequences());
+  check(ApplicationKeypadSequences());
   for (const char* ctrlHome : {"\033[1;5H", "\033[7^"}) EXPECT_EQ(seen[ctrlHome], key::kCtrlHome);
   for (const char* ctrlEnd : {"\033[1;5F", "\033[8^"}) EXPECT_EQ(seen[ctrlEnd], key::kCtrlEnd);
   for (const char* home : {"\033[1~", "\033[7~", "\033[H", "\033OH"})
@@ -288,6 +291,9 @@ std::vector<KeyString> XtermKeys() {
        "A",
        key::kUp},  // an eight-bit form, never taken
   };
+  for (const KeySequence& sequence : ApplicationKeypadSequences()) {
+    keys.push_back({sequence.sequence, sequence.key});
+  }
   for (const KeySequence& sequence : CommonKeySequences()) {
     keys.push_back({sequence.sequence, sequence.key});
   }
@@ -426,6 +432,83 @@ const DecoderCase kDecoderCases[] = {
     {"ApplicationKeypadOperators",
      {{"\033Om\033Ok\033Oj\033Oo\033Ol\033OM", 0}},
      {Key('-'), Key('+'), Key('*'), Key('/'), Key(','), Key(key::kEnter)}},
+    // The C1 introducers in UTF-8, read as their ESC forms.
+    {"C1Csi",
+     {{"\xc2\x9b"
+       "B\xc2\x9b"
+       "21~",
+       0}},
+     {Key(key::kDown), Key(key::kF10)}},
+    {"C1Ss3",
+     {{"\xc2\x8f"
+       "A\xc2\x8f"
+       "r",
+       0}},
+     {Key(key::kUp), Key(key::kDown)}},
+    {"C1OscEndedByC1St",
+     {{"AB\xc2\x9d"
+       "0;title\xc2\x9c"
+       "C",
+       0}},
+     {Key('A'), Key('B'), Key('C')}},
+    {"C1OscEndedByBel",
+     {{"\xc2\x9d"
+       "0;title\007x",
+       0}},
+     {Key('x')}},
+    {"C1OscEndedByEscSt",
+     {{"\xc2\x9d"
+       "0;title\033\\x",
+       0}},
+     {Key('x')}},
+    {"C1Dcs",
+     {{"\xc2\x90"
+       "1$r0m\xc2\x9c"
+       "x",
+       0}},
+     {Key('x')}},
+    {"C1Apc",
+     {{"\xc2\x9f"
+       "Gi=1;OK\xc2\x9c"
+       "x",
+       0}},
+     {Key('x')}},
+    {"C1Pm",
+     {{"\xc2\x9e"
+       "private\xc2\x9c"
+       "x",
+       0}},
+     {Key('x')}},
+    {"C1Sos",
+     {{"\xc2\x98"
+       "anything\xc2\x9c"
+       "x",
+       0}},
+     {Key('x')}},
+    {"C1IntroducerInPieces",
+     {{"AB\xc2", 0},
+      {"\x9d"
+       "0;title\007C",
+       5}},
+     {Key('A'), Key('B'), Key('C')}},
+    {"C1StInPieces",
+     {{"\xc2\x9d"
+       "0;t\xc2",
+       0},
+      {"\x9c"
+       "x",
+       5}},
+     {Key('x')}},
+    {"C1CsiLongSequence", {{"\xc2\x9b" + std::string(200, '1') + "~x", 0}}, {Key('x')}},
+    {"C1CsiMouseReport", {{"\xc2\x9b<0;30;12M", 0}}, {Mouse(true, false, 0, 0)}},
+    {"OtherC1ControlsAreDropped", {{"\xc2\x85\xc2\x9ax", 0}}, {Key('x')}},
+    {"CharactersAfterC2StayCharacters", {{"\xc2\xa0\xc2\xbd", 0}}, {Key(0xFF), Key(0xAB)}},
+    {"C1CsiCutShortByThePauseIsDropped",
+     {{"\xc2", 0},
+      {"\x9b"
+       "A",
+       100}},
+     {Key('A')}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTest, ::testing::ValuesIn(kDecoderCases),
@@ -468,6 +551,53 @@ TEST(KeyDecoder, NoEscapeDelayTakesWhatCameTogether) {
   decoder.feed("s", 6);
   EXPECT_EQ(Describe(decoder.next(6).value()), Key(key::kEscape));
   EXPECT_EQ(Describe(decoder.next(6).value()), Key('s'));
+}
+
+struct KeypadKey {
+  const char* name;
+  const char* bytes;  // what the key sends with the keypad in application mode
+  std::optional<KeyCode> expected;
+};
+
+// Under the real terminfo entries, which name the keypad's strings for keys of their own
+// choosing (vt100, vt102 and mlterm give its bottom keys as the corners: ka1 ESC O q, kc1 ESC O
+// p, kc3 ESC O n), each key of the application keypad is its PC keypad key with NumLock off.
+TEST(TerminalKeys, TheApplicationKeypadMeansItsKeysUnderEveryEntry) {
+  const KeypadKey keypad[] = {
+      {"0 (Ins)", "\033Op", key::kInsert},
+      {"1 (End)", "\033Oq", key::kEnd},
+      {"2 (Down)", "\033Or", key::kDown},
+      {"3 (PgDn)", "\033Os", key::kPageDown},
+      {"4 (Left)", "\033Ot", key::kLeft},
+      {"5", "\033Ou", std::nullopt},
+      {"6 (Right)", "\033Ov", key::kRight},
+      {"7 (Home)", "\033Ow", key::kHome},
+      {"8 (Up)", "\033Ox", key::kUp},
+      {"9 (PgUp)", "\033Oy", key::kPageUp},
+      {". (Del)", "\033On", key::kDelete},
+      {"Enter", "\033OM", key::kEnter},
+      {"-", "\033Om", '-'},
+  };
+  for (const char* term :
+       {"mlterm", "vt100", "vt102", "xterm", "xterm-256color", "rxvt-unicode-256color", "screen"}) {
+    ASSERT_EQ(LoadTerminfo(term, STDOUT_FILENO), "")
+        << term << ": its terminfo entry is missing (Debian's ncurses-term has them)";
+    std::vector<KeyString> keys = TerminalKeyStrings(Capability);
+    ReleaseTerminfo();
+    KeyDecoder decoder(std::move(keys), false, kDelay);
+    std::int64_t now = 0;
+    for (const KeypadKey& key : keypad) {
+      now += 1000;
+      decoder.feed(key.bytes, now);
+      const std::optional<InputEvent> event = decoder.next(now + kDelay + 1);
+      if (key.expected) {
+        ASSERT_TRUE(event.has_value()) << term << ", keypad " << key.name;
+        EXPECT_EQ(Describe(*event), Key(*key.expected)) << term << ", keypad " << key.name;
+      } else {
+        EXPECT_FALSE(event.has_value()) << term << ", keypad " << key.name;
+      }
+    }
+  }
 }
 
 }  // namespace
