@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct MakeRunCase {
   const char* banks;  // BANKS=, inside the home; nullptr: not given
   const char* expected;
 };
+
+void PrintTo(const MakeRunCase& which, std::ostream* out) {
+  *out << which.name;
+}
 
 class MakeRun : public ::testing::TestWithParam<MakeRunCase> {};
 
