@@ -1,7 +1,11 @@
 #include "app/command_line.h"
 
-#include <array>
+#include <getopt.h>
+
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "files/quoting.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
+#include "print/stream.h"
 
 namespace kelvaro {
 namespace {
@@ -22,6 +27,9 @@ constexpr const char* kUsage =
     "  or:  kelvaro import CSVFILE BANKFILE [OPTION]...\n"
     "  or:  kelvaro import CSVFILE BANKFILE --merge\n"
     "  or:  kelvaro import CSVFILE --into=DIR [--bank-size=N] [--force]\n"
+    "  or:  kelvaro find [OPTION]... QUERY [BANKFILE]...\n"
+    "  or:  kelvaro list [OPTION]... [BANKFILE]...\n"
+    "  or:  kelvaro print BANKFILE --cards=N|--report [--output=FILE [--raw]]\n"
     "Keep the channel listings of a radio scanner, one bank at a time, on full-screen\n"
     "text screens; with FILE, start with that bank file open in the utility menu.\n"
     "\n"
@@ -33,6 +41,13 @@ constexpr const char* kUsage =
     "            it as the bank file BANKFILE, whose name is NAME.#N, N being the\n"
     "            bank number from 0 to 15; or merge it into BANKFILE; or write its\n"
     "            banks into DIR\n"
+    "\n"
+    "Search, list and print bank files; without BANKFILE, find and list take the\n"
+    "current directory's bank files (NAME.#N):\n"
+    "  find      the channels that hold QUERY: a frequency in MHz, or a text\n"
+    "  list      each bank as plain text, one line for each channel\n"
+    "  print     a bank's cards or report, to the default print queue or into a file\n"
+    "Their options: kelvaro find --help, kelvaro list --help, kelvaro print --help.\n"
     "\n"
     "Options of export:\n"
     "      --output=CSVFILE     write the CSV of the bank files to CSVFILE\n"
@@ -61,77 +76,125 @@ constexpr const char* kUsage =
     "  kelvaro export ~/banks/*.#* --output=scanner.csv\n"
     "  kelvaro import radio.csv --into=banks --force\n"
     "  kelvaro import radio.csv POLICE.#3 --merge\n"
+    "  kelvaro find 460.025 ~/banks/*.#*\n"
+    "  kelvaro list POLICE.#3 --sort=frequency\n"
+    "  kelvaro print POLICE.#3 --cards=10 --output=cards.txt\n"
     "\n"
     "Exit status: 0 when all went well, 1 when a file could not be read or written or\n"
-    "its data was refused (nothing is written then), 2 for a wrong command line.\n"
+    "its data was refused (nothing is written then) or the printer failed, 2 for a\n"
+    "wrong command line. find follows grep(1) instead: 0 when a channel matched, 1\n"
+    "when none did, 2 for a wrong command line or a bank file that could not be read.\n"
     "The manual page kelvaro(1) tells more.\n";
 
-enum class OptionName {
-  Help,
-  Version,
-  Description,
-  FirstChannel,
-  Channels,
-  Force,
-  Merge,
-  Into,
-  BankSize,
-  Output
+// The options of every command: getopt_long gives an option's val back. Help is also -h.
+enum OptionId : int {
+  kHelp = 'h',
+  kVersion = 256,
+  kDescription,
+  kFirstChannel,
+  kChannels,
+  kForce,
+  kMerge,
+  kInto,
+  kBankSize,
+  kOutput,
+  kFindText,
+  kFindField,
+  kFindWithin,
+  kFindFormat,
+  kListSort,
+  kListAll,
+  kPrintCards,
+  kPrintReport,
+  kPrintRaw,
 };
-enum class Belongs { Any, Import, Export };
-struct LongOption {
-  std::string_view name;
-  OptionName option;
-  bool takesArgument;
-  Belongs belongs;
+
+constexpr option kHelpOption = {"help", no_argument, nullptr, kHelp};
+constexpr option kVersionOption = {"version", no_argument, nullptr, kVersion};
+constexpr option kEndOfOptions = {nullptr, 0, nullptr, 0};
+
+// One table for each command, so that an abbreviation stands only for an option of the command
+// it is given to. getopt_long lists an ambiguous abbreviation's options in this order.
+constexpr option kStartOptions[] = {kHelpOption, kVersionOption, kEndOfOptions};
+constexpr option kExportOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"output", required_argument, nullptr, kOutput},
+    kEndOfOptions,
 };
-constexpr std::array<LongOption, 10> kLongOptions = {{
-    {"help", OptionName::Help, false, Belongs::Any},
-    {"version", OptionName::Version, false, Belongs::Any},
-    {"description", OptionName::Description, true, Belongs::Import},
-    {"first-channel", OptionName::FirstChannel, true, Belongs::Import},
-    {"channels", OptionName::Channels, true, Belongs::Import},
-    {"force", OptionName::Force, false, Belongs::Import},
-    {"merge", OptionName::Merge, false, Belongs::Import},
-    {"into", OptionName::Into, true, Belongs::Import},
-    {"bank-size", OptionName::BankSize, true, Belongs::Import},
-    {"output", OptionName::Output, true, Belongs::Export},
-}};
+constexpr option kImportOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"description", required_argument, nullptr, kDescription},
+    {"first-channel", required_argument, nullptr, kFirstChannel},
+    {"channels", required_argument, nullptr, kChannels},
+    {"force", no_argument, nullptr, kForce},
+    {"merge", no_argument, nullptr, kMerge},
+    {"into", required_argument, nullptr, kInto},
+    {"bank-size", required_argument, nullptr, kBankSize},
+    kEndOfOptions,
+};
+constexpr option kFindOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"text", no_argument, nullptr, kFindText},
+    {"field", required_argument, nullptr, kFindField},
+    {"within", required_argument, nullptr, kFindWithin},
+    {"format", required_argument, nullptr, kFindFormat},
+    kEndOfOptions,
+};
+constexpr option kListOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"sort", required_argument, nullptr, kListSort},
+    {"all", no_argument, nullptr, kListAll},
+    kEndOfOptions,
+};
+constexpr option kPrintOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"cards", required_argument, nullptr, kPrintCards},
+    {"report", no_argument, nullptr, kPrintReport},
+    {"output", required_argument, nullptr, kOutput},
+    {"raw", no_argument, nullptr, kPrintRaw},
+    kEndOfOptions,
+};
 
 // The first channel's range: every channel number of the bank must fit 16 bits.
 constexpr long kLowestFirstChannel = -32768;
 constexpr long kHighestFirstChannel = 32767 - kHighestChannelCount;
 
-CommandLine Wrong(std::string problem) {
+constexpr const char* kNoBankFileName =
+    " is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or -, N the bank number "
+    "from 0 to 15";
+
+// The command line as its options are taken, before its operands are checked.
+struct Parsed {
+  CommandLine command;
+  std::vector<std::string> operands;  // the command word left out
+  std::string bankOption;  // the first of --description, --first-channel and --channels given
+  bool bankSizeGiven = false;
+  std::optional<std::string> output;
+  bool withinGiven = false;
+  bool cardsGiven = false;
+  bool reportGiven = false;
+};
+
+// A command: the word that names it, its options, and what checks its operands and options
+// together (the problem in one line, or nothing).
+struct Command {
+  std::string_view word;  // empty for the start, which has none
+  CommandLine::Action action;
+  const char* shortOptions;
+  const option* longOptions;
+  std::string (*finish)(Parsed& parsed);
+};
+
+CommandLine Wrong(const std::string& problem) {
   CommandLine command;
   command.action = CommandLine::Action::Wrong;
-  command.problem = std::move(problem);
+  command.problem = "kelvaro: " + problem + "\n";
   return command;
-}
-
-// The option a name stands for: the exact name, or an abbreviation of only one.
-const LongOption* FindLongOption(std::string_view name, std::string& problem) {
-  const LongOption* found = nullptr;
-  int matches = 0;
-  for (const LongOption& option : kLongOptions) {
-    if (option.name == name) return &option;
-    if (option.name.substr(0, name.size()) == name) {
-      found = &option;
-      ++matches;
-    }
-  }
-  if (matches == 1) return found;
-  if (matches == 0) {
-    problem = "unrecognized option " + Quoted("--" + std::string(name));
-  } else {
-    problem = "option " + Quoted("--" + std::string(name)) + " is ambiguous; possibilities:";
-    for (const LongOption& option : kLongOptions) {
-      if (option.name.substr(0, name.size()) == name) {
-        problem += " " + Quoted("--" + std::string(option.name));
-      }
-    }
-  }
-  return nullptr;
 }
 
 bool WholeNumber(std::string_view text, long& value) {
@@ -139,206 +202,365 @@ bool WholeNumber(std::string_view text, long& value) {
   return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+std::string NoBankFileName(const std::string& name) {
+  return Quoted(name) + kNoBankFileName;
+}
+
+// Takes the value of one option; gives the problem with it, or nothing.
+std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
+  CommandLine& command = parsed.command;
+  long number = 0;
+  switch (id) {
+    case kDescription: {
+      bool valid = true;
+      Cp437FromUtf8(value, &valid);
+      if (!valid) return "the description " + Quoted(value) + " is not UTF-8 text";
+      command.description = value;
+      if (parsed.bankOption.empty()) parsed.bankOption = "--description";
+      return "";
+    }
+    case kFirstChannel:
+      if (!WholeNumber(value, number) || number < kLowestFirstChannel ||
+          number > kHighestFirstChannel) {
+        return "invalid first channel " + Quoted(value) + ": a whole number from " +
+               std::to_string(kLowestFirstChannel) + " to " + std::to_string(kHighestFirstChannel);
+      }
+      command.firstChannel = number;
+      if (parsed.bankOption.empty()) parsed.bankOption = "--first-channel";
+      return "";
+    case kChannels:
+      if (!WholeNumber(value, number) || number < 1 || number > kHighestChannelCount) {
+        return "invalid number of channels " + Quoted(value) + ": a whole number from 1 to " +
+               std::to_string(kHighestChannelCount);
+      }
+      command.channelCount = static_cast<int>(number);
+      if (parsed.bankOption.empty()) parsed.bankOption = "--channels";
+      return "";
+    case kForce:
+      command.force = true;
+      return "";
+    case kMerge:
+      command.merge = true;
+      return "";
+    case kInto:
+      if (value.empty()) return "option '--into' needs a directory";
+      command.into = value;
+      return "";
+    case kBankSize:
+      if (!WholeNumber(value, number) || number < 1 || number > kHighestChannelCount) {
+        return "invalid bank size " + Quoted(value) + ": a whole number from 1 to " +
+               std::to_string(kHighestChannelCount);
+      }
+      command.bankSize = static_cast<int>(number);
+      parsed.bankSizeGiven = true;
+      return "";
+    case kOutput:
+      if (value.empty()) return "a file name cannot be empty";
+      parsed.output = value;
+      return "";
+    case kFindText:
+      command.find.text = true;
+      return "";
+    case kFindField: {
+      const std::optional<TextField> field = TextFieldNamed(value);
+      if (!field) {
+        return "invalid field " + Quoted(value) + ": description, location, other or mode";
+      }
+      command.find.fields.push_back(*field);
+      return "";
+    }
+    case kFindWithin: {
+      const std::optional<std::int64_t> hertz = KilohertzAsHertz(value);
+      if (!hertz) {
+        return "invalid distance " + Quoted(value) +
+               ": kilohertz, a decimal number to the hertz (at most three decimals)";
+      }
+      command.find.withinHertz = *hertz;
+      parsed.withinGiven = true;
+      return "";
+    }
+    case kFindFormat:
+      if (value != "csv") return "invalid format " + Quoted(value) + ": the format is csv";
+      command.find.format = FindFormat::Csv;
+      return "";
+    case kListSort: {
+      const std::optional<ListOrder> order = ListOrderNamed(value);
+      if (!order) return "invalid order " + Quoted(value) + ": channel, frequency or description";
+      command.list.order = *order;
+      return "";
+    }
+    case kListAll:
+      command.list.all = true;
+      return "";
+    case kPrintCards:
+      if (!WholeNumber(value, number) || number < 1 || number > kMostChannelsPerCard) {
+        return "invalid number of channels per card " + Quoted(value) +
+               ": a whole number from 1 to " + std::to_string(kMostChannelsPerCard);
+      }
+      command.print.printout = Printout::Cards;
+      command.print.channelsPerCard = static_cast<int>(number);
+      parsed.cardsGiven = true;
+      return "";
+    case kPrintReport:
+      command.print.printout = Printout::Report;
+      parsed.reportGiven = true;
+      return "";
+    case kPrintRaw:
+      command.print.raw = true;
+      return "";
+    default:
+      return "";
+  }
+}
+
+// glibc's getopt_long writes its messages to stderr. While it runs, stderr is a stream in
+// memory, so that its message becomes the command line's problem and is written where
+// RunCommand writes.
+class GetoptMessages {
+ public:
+  GetoptMessages() : saved_(stderr), memory_(open_memstream(&bytes_, &size_)) {
+    if (memory_ != nullptr) stderr = memory_;
+  }
+  GetoptMessages(const GetoptMessages&) = delete;
+  GetoptMessages& operator=(const GetoptMessages&) = delete;
+  ~GetoptMessages() {
+    Close();
+    std::free(bytes_);
+  }
+  // What getopt_long has said; stderr is the process's own again.
+  std::string Said() {
+    Close();
+    return bytes_ == nullptr ? std::string() : std::string(bytes_, size_);
+  }
+
+ private:
+  void Close() {
+    if (memory_ == nullptr) return;
+    stderr = saved_;
+    std::fclose(memory_);
+    memory_ = nullptr;
+  }
+
+  std::FILE* saved_;
+  char* bytes_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* memory_;
+};
+
+// Takes the command's options with getopt_long and leaves the operands in parsed. Gives false
+// when the command line is settled already: help, version, or wrong.
+bool TakeOptions(const Command& command, std::vector<std::string> arguments, Parsed& parsed) {
+  // The messages begin with argv[0], whatever name the program was started by.
+  arguments.insert(arguments.begin(), "kelvaro");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(arguments.size());
+  optind = 0;  // a full reset, which reads POSIXLY_CORRECT again
+  opterr = 1;
+  GetoptMessages messages;
+  int id = 0;
+  while ((id = getopt_long(argc, argv.data(), command.shortOptions, command.longOptions,
+                           nullptr)) != -1) {
+    if (id == '?') {
+      parsed.command.action = CommandLine::Action::Wrong;
+      parsed.command.problem = messages.Said();
+      return false;
+    }
+    if (id == kHelp || id == kVersion) {
+      parsed.command.action =
+          id == kHelp ? CommandLine::Action::Help : CommandLine::Action::Version;
+      parsed.command.helpOf = command.action;
+      return false;
+    }
+    const std::string problem = TakeOption(id, optarg != nullptr ? optarg : "", parsed);
+    if (!problem.empty()) {
+      parsed.command = Wrong(problem);
+      return false;
+    }
+  }
+  parsed.operands.assign(argv.begin() + optind, argv.end() - 1);
+  return true;
+}
+
+std::string FinishStart(Parsed& parsed) {
+  const std::vector<std::string>& operands = parsed.operands;
+  if (operands.size() > 1) return "extra operand " + Quoted(operands[1]);
+  if (!operands.empty()) parsed.command.bankFile = operands.front();
+  return "";
+}
+
+std::string FinishExport(Parsed& parsed) {
+  const std::vector<std::string>& operands = parsed.operands;
+  CommandLine& command = parsed.command;
+  if (operands.empty()) return "export needs a bank file: kelvaro export BANKFILE";
+  command.bankFile = operands[0];
+  // Two names of which the second is no bank file's: the bank and its CSV file.
+  const bool oneBank =
+      !parsed.output &&
+      (operands.size() == 1 ||
+       (operands.size() == 2 && (operands[1] == "-" || BankNumberOfFileName(operands[1]) < 0)));
+  if (oneBank) {
+    command.bankFiles = {operands[0]};
+    if (operands.size() == 2 && operands[1] != "-") command.csvFile = operands[1];
+    return "";
+  }
+  command.severalBanks = true;
+  command.bankFiles = operands;
+  for (const std::string& bankFile : command.bankFiles) {
+    if (BankNumberOfFileName(bankFile) < 0) return NoBankFileName(bankFile);
+  }
+  if (parsed.output && *parsed.output != "-") command.csvFile = *parsed.output;
+  return "";
+}
+
+std::string FinishImport(Parsed& parsed) {
+  const std::vector<std::string>& operands = parsed.operands;
+  CommandLine& command = parsed.command;
+  if (!command.into.empty()) {
+    if (operands.empty()) return "import needs a CSV file: kelvaro import CSVFILE --into=DIR";
+    if (operands.size() > 1) return "extra operand " + Quoted(operands[1]);
+    if (command.merge) return "options '--into' and '--merge' do not go together";
+    if (!parsed.bankOption.empty()) {
+      return "option " + Quoted(parsed.bankOption) +
+             " is for one bank: --into takes the banks the CSV gives";
+    }
+    command.csvFile = operands[0];
+    return "";
+  }
+  if (parsed.bankSizeGiven) return "option '--bank-size' belongs to --into";
+  if (operands.size() < 2) {
+    return "import needs a CSV file and a bank file: kelvaro import CSVFILE BANKFILE";
+  }
+  if (operands.size() > 2) return "extra operand " + Quoted(operands[2]);
+  command.csvFile = operands[0];
+  command.bankFile = operands[1];
+  command.bankNumber = BankNumberOfFileName(command.bankFile);
+  if (command.bankNumber < 0) return NoBankFileName(command.bankFile);
+  if (command.merge && !parsed.bankOption.empty()) {
+    return "option " + Quoted(parsed.bankOption) +
+           " does not go with --merge: the bank file keeps its own";
+  }
+  return "";
+}
+
+std::string FinishFind(Parsed& parsed) {
+  const std::vector<std::string>& operands = parsed.operands;
+  FindOptions& find = parsed.command.find;
+  if (operands.empty()) return "find needs a query: kelvaro find QUERY [BANKFILE]...";
+  find.query = operands[0];
+  bool valid = true;
+  Cp437FromUtf8(find.query, &valid);
+  if (!valid) return "the query " + Quoted(find.query) + " is not UTF-8 text";
+  if (parsed.withinGiven && !QueriedFrequency(find)) {
+    return "option '--within' needs a frequency in MHz to look for, not the text " +
+           Quoted(find.query);
+  }
+  find.bankFiles.assign(operands.begin() + 1, operands.end());
+  return "";
+}
+
+std::string FinishList(Parsed& parsed) {
+  parsed.command.list.bankFiles = parsed.operands;
+  return "";
+}
+
+std::string FinishPrint(Parsed& parsed) {
+  const std::vector<std::string>& operands = parsed.operands;
+  PrintOptions& print = parsed.command.print;
+  if (operands.empty()) return "print needs a bank file: kelvaro print BANKFILE --cards=N|--report";
+  if (operands.size() > 1) return "extra operand " + Quoted(operands[1]);
+  if (parsed.cardsGiven && parsed.reportGiven) {
+    return "options '--cards' and '--report' do not go together";
+  }
+  if (!parsed.cardsGiven && !parsed.reportGiven) return "print needs --cards=N or --report";
+  if (print.raw && !parsed.output) return "option '--raw' belongs to --output";
+  print.bankFile = operands[0];
+  print.output = parsed.output;
+  return "";
+}
+
+// The commands; the start, without a command word, comes last.
+constexpr Command kCommands[] = {
+    {"export", CommandLine::Action::Export, "h", kExportOptions, FinishExport},
+    {"import", CommandLine::Action::Import, "h", kImportOptions, FinishImport},
+    {"find", CommandLine::Action::Find, "h", kFindOptions, FinishFind},
+    {"list", CommandLine::Action::List, "h", kListOptions, FinishList},
+    {"print", CommandLine::Action::Print, "h", kPrintOptions, FinishPrint},
+    {"", CommandLine::Action::Start, "h", kStartOptions, FinishStart},
+};
+
+// The command word is the first argument that is no option (an option begins with - and is
+// not - alone), or the one after the first --; when it names no command, the arguments are
+// the start's. Gives the command and the arguments left for its options and operands.
+const Command& FindCommand(std::vector<std::string>& arguments) {
+  std::size_t at = 0;
+  while (at < arguments.size() && arguments[at] != "--" && arguments[at].size() >= 2 &&
+         arguments[at].front() == '-') {
+    ++at;
+  }
+  if (at < arguments.size() && arguments[at] == "--") ++at;
+  const Command& start = kCommands[std::size(kCommands) - 1];
+  if (at >= arguments.size()) return start;
+  for (const Command& command : kCommands) {
+    if (!command.word.empty() && command.word == arguments[at]) {
+      arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(at));
+      return command;
+    }
+  }
+  return start;
+}
+
+// The usage --help prints: a command's own, or the program's with every command.
+const char* UsageOf(CommandLine::Action command) {
+  switch (command) {
+    case CommandLine::Action::Find:
+      return kFindUsage;
+    case CommandLine::Action::List:
+      return kListUsage;
+    case CommandLine::Action::Print:
+      return kPrintUsage;
+    default:
+      return kUsage;
+  }
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  CommandLine command;
-  std::vector<std::string> operands;
-  std::string importOption;  // the first option only import takes, as typed
-  std::string exportOption;  // the first option only export takes
-  std::string bankOption;    // the first of --description, --first-channel and --channels
-  std::string bankSizeOption;
-  std::optional<std::string> output;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
-      operands.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (argument[1] != '-') {
-      // Short options: only -h.
-      for (std::size_t k = 1; k < argument.size(); ++k) {
-        if (argument[k] != 'h') return Wrong("invalid option -- " + Quoted(argument.substr(k, 1)));
-      }
-      command.action = CommandLine::Action::Help;
-      return command;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name =
-        argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    std::string problem;
-    const LongOption* option = FindLongOption(name, problem);
-    if (option == nullptr) return Wrong(problem);
-    const std::string shown = "--" + std::string(option->name);
-    std::string value;
-    if (option->takesArgument) {
-      if (equals != std::string::npos) {
-        value = argument.substr(equals + 1);
-      } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-      } else {
-        return Wrong("option " + Quoted(shown) + " requires an argument");
-      }
-    } else if (equals != std::string::npos) {
-      return Wrong("option " + Quoted(shown) + " doesn't allow an argument");
-    }
-    switch (option->option) {
-      case OptionName::Help:
-        command.action = CommandLine::Action::Help;
-        return command;
-      case OptionName::Version:
-        command.action = CommandLine::Action::Version;
-        return command;
-      case OptionName::Description: {
-        bool valid = true;
-        Cp437FromUtf8(value, &valid);
-        if (!valid) return Wrong("the description " + Quoted(value) + " is not UTF-8 text");
-        command.description = value;
-        break;
-      }
-      case OptionName::FirstChannel: {
-        long first = 0;
-        if (!WholeNumber(value, first) || first < kLowestFirstChannel ||
-            first > kHighestFirstChannel) {
-          return Wrong("invalid first channel " + Quoted(value) + ": a whole number from " +
-                       std::to_string(kLowestFirstChannel) + " to " +
-                       std::to_string(kHighestFirstChannel));
-        }
-        command.firstChannel = first;
-        break;
-      }
-      case OptionName::Channels: {
-        long count = 0;
-        if (!WholeNumber(value, count) || count < 1 || count > kHighestChannelCount) {
-          return Wrong("invalid number of channels " + Quoted(value) +
-                       ": a whole number from 1 to " + std::to_string(kHighestChannelCount));
-        }
-        command.channelCount = static_cast<int>(count);
-        break;
-      }
-      case OptionName::Force:
-        command.force = true;
-        break;
-      case OptionName::Merge:
-        command.merge = true;
-        break;
-      case OptionName::Into:
-        if (value.empty()) return Wrong("option '--into' needs a directory");
-        command.into = value;
-        break;
-      case OptionName::BankSize: {
-        long size = 0;
-        if (!WholeNumber(value, size) || size < 1 || size > kHighestChannelCount) {
-          return Wrong("invalid bank size " + Quoted(value) + ": a whole number from 1 to " +
-                       std::to_string(kHighestChannelCount));
-        }
-        command.bankSize = static_cast<int>(size);
-        bankSizeOption = shown;
-        break;
-      }
-      case OptionName::Output:
-        if (value.empty()) return Wrong("a file name cannot be empty");
-        output = value;
-        break;
-    }
-    const bool shapesTheBank = option->option == OptionName::Description ||
-                               option->option == OptionName::FirstChannel ||
-                               option->option == OptionName::Channels;
-    if (shapesTheBank && bankOption.empty()) bankOption = shown;
-    std::string& owned = option->belongs == Belongs::Export ? exportOption : importOption;
-    if (owned.empty()) owned = shown;
+  std::vector<std::string> rest = arguments;
+  const Command& command = FindCommand(rest);
+  Parsed parsed;
+  parsed.command.action = command.action;
+  if (!TakeOptions(command, std::move(rest), parsed)) return parsed.command;
+  // find's query may be empty, as grep's pattern may.
+  const bool query = command.action == CommandLine::Action::Find;
+  for (std::size_t i = query ? 1 : 0; i < parsed.operands.size(); ++i) {
+    if (parsed.operands[i].empty()) return Wrong("a file name cannot be empty");
   }
-
-  for (const std::string& operand : operands) {
-    if (operand.empty()) return Wrong("a file name cannot be empty");
-  }
-  const std::string commandWord = operands.empty() ? "" : operands.front();
-  if (commandWord == "export") {
-    command.action = CommandLine::Action::Export;
-    if (operands.size() < 2) return Wrong("export needs a bank file: kelvaro export BANKFILE");
-    command.bankFile = operands[1];
-    // Two names of which the second is no bank file's: the bank and its CSV file.
-    const bool oneBank =
-        !output &&
-        (operands.size() == 2 ||
-         (operands.size() == 3 && (operands[2] == "-" || BankNumberOfFileName(operands[2]) < 0)));
-    if (oneBank) {
-      command.bankFiles = {operands[1]};
-      if (operands.size() == 3 && operands[2] != "-") command.csvFile = operands[2];
-    } else {
-      command.severalBanks = true;
-      command.bankFiles.assign(operands.begin() + 1, operands.end());
-      for (const std::string& bankFile : command.bankFiles) {
-        if (BankNumberOfFileName(bankFile) < 0) {
-          return Wrong(Quoted(bankFile) +
-                       " is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or "
-                       "-, N the bank number from 0 to 15");
-        }
-      }
-      if (output && *output != "-") command.csvFile = *output;
-    }
-  } else if (commandWord == "import") {
-    command.action = CommandLine::Action::Import;
-    if (!command.into.empty()) {
-      if (operands.size() < 2) {
-        return Wrong("import needs a CSV file: kelvaro import CSVFILE --into=DIR");
-      }
-      if (operands.size() > 2) return Wrong("extra operand " + Quoted(operands[2]));
-      if (command.merge) return Wrong("options '--into' and '--merge' do not go together");
-      if (!bankOption.empty()) {
-        return Wrong("option " + Quoted(bankOption) +
-                     " is for one bank: --into takes the banks the CSV gives");
-      }
-      command.csvFile = operands[1];
-      return command;
-    }
-    if (!bankSizeOption.empty()) return Wrong("option '--bank-size' belongs to --into");
-    if (operands.size() < 3) {
-      return Wrong("import needs a CSV file and a bank file: kelvaro import CSVFILE BANKFILE");
-    }
-    if (operands.size() > 3) return Wrong("extra operand " + Quoted(operands[3]));
-    command.csvFile = operands[1];
-    command.bankFile = operands[2];
-    command.bankNumber = BankNumberOfFileName(command.bankFile);
-    if (command.bankNumber < 0) {
-      return Wrong(Quoted(command.bankFile) +
-                   " is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or -, "
-                   "N the bank number from 0 to 15");
-    }
-    if (command.merge && !bankOption.empty()) {
-      return Wrong("option " + Quoted(bankOption) +
-                   " does not go with --merge: the bank file keeps its own");
-    }
-  } else {
-    if (operands.size() > 1) return Wrong("extra operand " + Quoted(operands[1]));
-    if (!operands.empty()) command.bankFile = operands.front();
-  }
-  if (command.action != CommandLine::Action::Import && !importOption.empty()) {
-    return Wrong("option " + Quoted(importOption) + " belongs to import");
-  }
-  if (command.action != CommandLine::Action::Export && !exportOption.empty()) {
-    return Wrong("option " + Quoted(exportOption) + " belongs to export");
-  }
-  return command;
+  const std::string problem = command.finish(parsed);
+  if (!problem.empty()) return Wrong(problem);
+  return parsed.command;
 }
 
 int RunCommand(const CommandLine& command, std::FILE* out, std::FILE* err, std::FILE* in) {
   switch (command.action) {
     case CommandLine::Action::Help:
-      return WriteStream(out, err, kUsage) ? kExitFine : kExitRefused;
+      return WriteStream(out, err, UsageOf(command.helpOf)) ? kExitFine : kExitRefused;
     case CommandLine::Action::Version:
       return WriteStream(out, err, "kelvaro " KELVARO_VERSION "\n") ? kExitFine : kExitRefused;
     case CommandLine::Action::Export:
       return RunExport(command, out, err);
     case CommandLine::Action::Import:
       return RunImport(command, in, err);
+    case CommandLine::Action::Find:
+      return RunFind(command.find, out, err);
+    case CommandLine::Action::List:
+      return RunList(command.list, out, err);
+    case CommandLine::Action::Print:
+      return RunPrint(command.print, out, err);
     case CommandLine::Action::Wrong:
-      Say(err, command.problem);
+      std::fputs(command.problem.c_str(), err);
       std::fputs(kTryHelp, err);
       return kExitWrongCommandLine;
     case CommandLine::Action::Start:

@@ -1,6 +1,6 @@
 // The command line, in the ways of GNU programs: --help and --version, a bank file to open at
-// start-up, and the export and import of CHIRP CSV files. Only starting the screens needs a
-// terminal; everything else runs without one.
+// start-up, the export and import of CHIRP CSV files, and the find, list and print of bank
+// files. Only starting the screens needs a terminal; everything else runs without one.
 #pragma once
 
 #include <cstdio>
@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "app/find.h"
+#include "app/list.h"
+#include "app/print_command.h"
+
 namespace kelvaro {
 
 struct CommandLine {
-  enum class Action { Start, Help, Version, Export, Import, Wrong };
+  enum class Action { Start, Help, Version, Export, Import, Find, List, Print, Wrong };
   Action action = Action::Start;
+  Action helpOf = Action::Start;           // Help: the command whose usage it is
   std::string bankFile;                    // host paths, as typed
   std::vector<std::string> bankFiles;      // an export of several banks: every bank file
   std::string csvFile;                     // an export to standard output leaves it empty;
@@ -26,15 +31,20 @@ struct CommandLine {
   std::string into;           // an import into a directory of bank files
   int bankSize = 100;         // the channels of a bank cut from a CSV without bank columns
   int bankNumber = 0;         // an import's, from the bank file's name
-  std::string problem;        // Wrong: what is wrong, in one line
+  std::string problem;        // Wrong: the message as it is written, "kelvaro: ..." and a newline
+  FindOptions find;
+  ListOptions list;
+  PrintOptions print;
 };
 
-// The arguments after the program's name.
+// The arguments after the program's name, taken by getopt_long with the options of the command
+// they give. getopt_long's own messages become the problem: while it runs, stderr is a stream
+// in memory (nothing else may write to stderr meanwhile).
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Carries out every action but Start, writing to out and err; gives the exit status: 0, 1 for
 // a file that cannot be read or written or holds data that is refused, 2 for a wrong command
-// line.
+// line; find's as grep gives them (1 when nothing matched).
 // An import from "-" reads in.
 int RunCommand(const CommandLine& command, std::FILE* out, std::FILE* err, std::FILE* in = stdin);
 

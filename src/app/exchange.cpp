@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/command_banks.h"
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
@@ -63,6 +64,8 @@ std::string ReadCsv(const std::string& path, std::FILE* in) {
   return bytes;
 }
 
+}  // namespace
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first;
   struct stat second;
@@ -100,23 +103,7 @@ int WriteExport(const std::string& path, const std::string& csv, std::FILE* out,
   return kExitFine;
 }
 
-// Reads and parses a bank file; says why not.
-bool ReadBank(const std::string& path, BankRecord& bank, BankRow& row, std::FILE* err) {
-  std::string bytes;
-  try {
-    bytes = ReadHostFile(path);
-  } catch (const Fault& fault) {
-    Say(err, "cannot read " + Quoted(path) + ": " + fault.what());
-    return false;
-  }
-  try {
-    ParseBankFile(bytes, bank, row);
-  } catch (const Fault& fault) {
-    Say(err, Quoted(path) + " is not a bank file: " + fault.what());
-    return false;
-  }
-  return true;
-}
+namespace {
 
 // Reads the CSV of an import; says why not.
 bool ReadImportCsv(const CommandLine& command, std::FILE* in, std::FILE* err, std::string& bytes) {
@@ -140,18 +127,17 @@ int RunMerge(const CommandLine& command, std::FILE* in, std::FILE* err) {
   if (!ReadBank(command.bankFile, bank, *row, err)) return kExitRefused;
   std::string bytes;
   if (!ReadImportCsv(command, in, err, bytes)) return kExitRefused;
-  std::vector<std::string> changes;
-  std::vector<std::string> notices;
+  MergeReport report;
   try {
-    MergeCsv(bytes, bank, *row, changes, &notices);
+    report = MergeCsv(bytes, bank, *row,
+                      MergeNames{QuotedIfNeeded(command.bankFile), CsvName(command.csvFile)});
   } catch (const CsvError& error) {
     Say(err, CsvName(command.csvFile) + ": " + error.what());
     return kExitRefused;
   }
-  SayNotices(command, notices, err);
-  for (const std::string& change : changes)
-    Say(err, QuotedIfNeeded(command.bankFile) + ": " + change);
-  if (changes.empty()) return kExitFine;
+  for (const std::string& line : report.lines) Say(err, line);
+  if (report.refused) return kExitRefused;
+  if (report.changed == 0) return kExitFine;
   try {
     WriteHostFile(command.bankFile, WriteBankFile(bank, *row));
   } catch (const Fault& fault) {

@@ -24,6 +24,13 @@ void Say(std::FILE* err, const std::string& line);
 // ("kelvaro: write error: No space left on device").
 bool WriteStream(std::FILE* out, std::FILE* err, std::string_view bytes);
 
+// Whether two paths name one file.
+bool SameFile(const std::string& a, const std::string& b);
+// Writes a command's output (an export's CSV, a printout): to standard output for an empty name
+// or /dev/stdout, straight into a pipe, terminal or other device, and into a file as a save
+// writes it. Gives the exit status, 0 or 1, and says why not.
+int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out, std::FILE* err);
+
 int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err);
 // An import from "-" reads in.
 int RunImport(const CommandLine& command, std::FILE* in, std::FILE* err);

@@ -232,14 +232,18 @@ std::string ExportCsv(const std::vector<const NamedBank*>& banks) {
   std::string out;
   out.append(kChirpCsvBanksHeader);
   out.append(kLineEnd);
-  for (const NamedBank* bank : banks) {
-    std::string columns = "," + std::to_string(bank->header.bankNumber) + ",";
-    AppendCsvField(columns, Cp437ToUtf8(bank->header.description));
-    columns += "," + FiledInteger(static_cast<long>(bank->header.firstChannel)) + "," +
-               std::to_string(bank->header.channelCount) + ",";
-    AppendCsvField(columns, bank->fileName);
-    AppendRows(out, bank->header, *bank->row, columns);
-  }
+  for (const NamedBank* bank : banks) out.append(ExportCsvRows(*bank));
+  return out;
+}
+
+std::string ExportCsvRows(const NamedBank& bank) {
+  std::string columns = "," + std::to_string(bank.header.bankNumber) + ",";
+  AppendCsvField(columns, Cp437ToUtf8(bank.header.description));
+  columns += "," + FiledInteger(static_cast<long>(bank.header.firstChannel)) + "," +
+             std::to_string(bank.header.channelCount) + ",";
+  AppendCsvField(columns, bank.fileName);
+  std::string out;
+  AppendRows(out, bank.header, *bank.row, columns);
   return out;
 }
 }  // namespace kelvaro

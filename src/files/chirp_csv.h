@@ -55,6 +55,10 @@ extern const char* const kChirpCsvBanksHeader;
 // first channel, channel count and file name. Throws CsvError when two banks hold the same
 // channel number, naming both files.
 std::string ExportCsv(const std::vector<const NamedBank*>& banks);
+// The rows of one bank in an export of several, without the header line and without the check
+// of channel numbers across banks: a search's matches from several banks.
+std::string ExportCsvRows(const NamedBank& bank);
+
 struct ImportOptions {
   int bankNumber = 0;
   std::string description;           // code page 437; cut to 27 characters
@@ -83,12 +87,32 @@ void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord&
 std::vector<NamedBank> ImportCsvBanks(std::string_view bytes, int bankSize, const std::string& name,
                                       std::vector<std::string>* notices = nullptr);
 
+// The bank file and the CSV file as a merge's messages name them.
+struct MergeNames {
+  std::string bank;
+  std::string csv;
+};
+
+// What a merge did, or why it did nothing.
+struct MergeReport {
+  bool refused = false;            // rows hold other memories than the bank's channels
+  int changed = 0;                 // channels changed
+  int kept = 0;                    // channels the CSV names, left as they were
+  int missing = 0;                 // channels with a frequency that the CSV does not name
+  std::vector<std::string> lines;  // what the merge says, in order, each after a file's name
+};
+
 // Merges a CSV (a radio's, for one) into a bank: each row whose Location is a channel of the
 // bank gives it its frequency and mode, and each text that is not empty and is no cut of the
-// bank's own (the bank's text starts with it, case and trailing blanks aside). Every changed
-// channel is added to changes in one line ("channel 12: frequency 154.1350 -> 154.1450").
-// Throws CsvError, leaving the row untouched.
-void MergeCsv(std::string_view bytes, const BankRecord& bank, BankRow& row,
-              std::vector<std::string>& changes, std::vector<std::string>* notices = nullptr);
+// bank's own (case and blanks aside: the bank's text starts with it, or the radio dropped
+// characters of it but kept its first and two at least, "APPRCH" of "Approach control"). Each
+// changed channel is said in one line ("channel 12: frequency 154.1350 -> 154.1450"); so are
+// the bank's channels the CSV lacks, the rows outside the bank, and a summary. Rows that hold
+// other channels of the bank than their Locations (a paste in CHIRP renumbers), or mostly
+// other memories (another radio's), refuse the whole merge, each named with both values; one
+// memory reprogrammed on the radio is taken and said. A refused merge leaves the row
+// untouched; a CSV that cannot be read throws CsvError, the same.
+MergeReport MergeCsv(std::string_view bytes, const BankRecord& bank, BankRow& row,
+                     const MergeNames& names);
 
 }  // namespace kelvaro

@@ -1,4 +1,4 @@
-// Reading CHIRP CSV files: into one bank, into several, and merged into a bank.
+// Reading CHIRP CSV files: into one bank and into several.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "files/chirp_csv.h"
+#include "files/chirp_rows.h"
 #include "files/csv.h"
 #include "files/quoting.h"
 #include "platform/ascii.h"
@@ -56,25 +57,12 @@ constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"Location",
                                                                      "KelvaroChannels",
                                                                      "KelvaroFile"};
 constexpr std::size_t kFirstBankColumn = kBankNumber;
+static_assert(kColumnCount - kFirstBankColumn == kBankColumnCount);
 constexpr long kAbsent = -1;
 
 // Rows without a bound of their own: each has a channel number of its own, so there are no
 // more than channel numbers.
 constexpr std::size_t kAnyRows = std::numeric_limits<std::size_t>::max();
-
-struct CsvRow {
-  long line = 0;
-  long channel = 0;
-  Frequency frequency;
-  bool exactMode = false;                          // the mode is KELVARO's own column's
-  std::string mode, location, description, other;  // fitted to their fields
-  std::array<std::string, kColumnCount - kFirstBankColumn> bank;  // the bank columns, as read
-  std::vector<std::string> notices;
-};
-
-std::string ShownText(std::string_view cp437) {
-  return Quoted(Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
-}
 
 class Importer {
  public:
@@ -112,6 +100,7 @@ class Importer {
   }
 
   const std::vector<CsvRow>& rows() const { return rows_; }
+  std::vector<CsvRow> TakeRows() { return std::move(rows_); }
   bool HasColumn(Column column) const { return columns_[column] != kAbsent; }
   bool HasBankColumns() const {
     for (std::size_t which = kFirstBankColumn; which < kColumnCount; ++which) {
@@ -527,19 +516,18 @@ std::vector<NamedBank> CutBanks(const Importer& importer, int bankSize, const st
   return banks;
 }
 
-// The bank's text stands when the CSV's is empty or a cut of it (radios keep a few capitals).
-bool KeepsText(std::string_view bank, std::string_view csv) {
-  const std::string_view cut = WithoutTrailingBlanks(csv);
-  if (cut.empty()) return true;
-  const std::string_view own = WithoutTrailingBlanks(bank);
-  return own.size() >= cut.size() && EqualsIgnoringAsciiCase(own.substr(0, cut.size()), cut);
-}
-
-std::string MessageFrequencyText(Frequency frequency) {
-  return frequency.empty() ? "none" : MessageFrequency(frequency);
-}
-
 }  // namespace
+
+std::string ShownText(std::string_view cp437) {
+  return Quoted(Cp437ToUtf8(std::string(WithoutTrailingBlanks(cp437))));
+}
+
+std::vector<CsvRow> ReadChirpRows(std::string_view bytes, long firstRow) {
+  Importer importer(kAnyRows);
+  importer.NumberRowsFrom(firstRow);
+  importer.Read(bytes);
+  return importer.TakeRows();
+}
 
 ImportOptions ImportOptionsOf(const BankRecord& bank) {
   ImportOptions options;
@@ -567,56 +555,4 @@ std::vector<NamedBank> ImportCsvBanks(std::string_view bytes, int bankSize, cons
   return CutBanks(importer, std::clamp(bankSize, 1, kHighestChannelCount), name, notices);
 }
 
-void MergeCsv(std::string_view bytes, const BankRecord& bank, BankRow& row,
-              std::vector<std::string>& changes, std::vector<std::string>* notices) {
-  // A radio's whole memory may come, of which the bank's rows are merged.
-  Importer importer(kAnyRows);
-  importer.NumberRowsFrom(static_cast<long>(bank.firstChannel));
-  importer.Read(bytes);
-  const int slotBase = SlotBaseOf(bank.firstChannel);
-  const long first = static_cast<long>(bank.firstChannel);
-  const long last = std::min<long>(bank.channelCount, kHighestChannelCount);
-  auto merged = std::make_unique<BankRow>(row);
-  std::vector<std::string> said;
-  std::vector<std::string> noticed;
-  for (const CsvRow& csv : importer.rows()) {
-    const long slot = csv.channel - first + slotBase;
-    if (slot < slotBase || slot > last) continue;
-    ChannelRecord& record = (*merged)[static_cast<std::size_t>(slot)];
-    const ChannelRecord before = record;
-    std::string line;
-    const auto change = [&](const char* what, const std::string& from, const std::string& to) {
-      line += std::string(line.empty() ? "" : ", ") + what + " " + from + " -> " + to;
-    };
-    record.channelNumber = static_cast<std::int16_t>(csv.channel);
-    if (csv.frequency != before.frequency) {
-      record.frequency = csv.frequency;
-      change("frequency", MessageFrequencyText(before.frequency),
-             MessageFrequencyText(csv.frequency));
-    }
-    // A mode the radio names as CHIRP does the bank's is the bank's ("NBF" is CHIRP's "NFM").
-    const bool sameMode = csv.exactMode ? TrimmedField(csv.mode) == TrimmedField(before.mode)
-                                        : ChirpMode(csv.mode) == ChirpMode(before.mode);
-    if (!sameMode || before.frequency.empty()) {
-      record.mode = csv.mode;
-      if (TrimmedField(csv.mode) != TrimmedField(before.mode)) {
-        change("mode", ShownText(before.mode), ShownText(csv.mode));
-      }
-    }
-    const auto text = [&](const char* what, std::string ChannelRecord::*field,
-                          const std::string& value) {
-      if (KeepsText(before.*field, value)) return;
-      record.*field = value;
-      change(what, ShownText(before.*field), ShownText(value));
-    };
-    text("description", &ChannelRecord::description, csv.description);
-    text("location", &ChannelRecord::location, csv.location);
-    text("other", &ChannelRecord::other, csv.other);
-    if (!line.empty()) said.push_back("channel " + std::to_string(csv.channel) + ": " + line);
-    noticed.insert(noticed.end(), csv.notices.begin(), csv.notices.end());
-  }
-  row = *merged;
-  changes.insert(changes.end(), said.begin(), said.end());
-  if (notices != nullptr) notices->insert(notices->end(), noticed.begin(), noticed.end());
-}
 }  // namespace kelvaro

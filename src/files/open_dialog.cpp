@@ -47,8 +47,6 @@ constexpr int kPathRow = 14;
 constexpr int kPathColumn = 25;
 constexpr int kPathAttribute = 15;
 
-constexpr const char* kBankFileMask = "*.#*";
-constexpr const char* kEntryKinds = "AHSRVOL";  // every kind of entry but plain directories
 constexpr const char* kNoFilesPrompt = "   NO FILES FOUND IN THE SPECIFIED PATH   ";
 constexpr int kCentred = 100;
 constexpr int kBlinkingWhiteOnRed = 207;
@@ -85,7 +83,7 @@ void DrawDialog() {
 
 // The bank files of the current path; 0 when there are none.
 int ListBankFiles(kit::NameTable& names) {
-  std::string kinds = kEntryKinds;
+  std::string kinds = kBankFileKinds;
   kit::DetailTable details;
   int count = 0;
   kit::DIRLIST(CurrentPath() + kBankFileMask, kinds, count, names, details);

@@ -17,6 +17,11 @@ Screen RunOpenDialog();
 // becoming the current path; the utility menu follows. A fault ends in the main menu.
 Screen RunOpenBankFile(const std::string& dosPath);
 
+// The bank files the dialog lists: the names that match the mask, of every kind of entry but
+// plain directories (the directory reader's attribute letters).
+constexpr const char* kBankFileMask = "*.#*";
+constexpr const char* kBankFileKinds = "AHSRVOL";
+
 // Room on the open dialog's path line, from its column to the frame.
 constexpr std::size_t kPathLineWidth = 36;
 

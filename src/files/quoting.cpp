@@ -49,7 +49,11 @@ void AppendControl(std::string& out, long c) {
 }  // namespace
 
 std::string Quoted(std::string_view text) {
-  std::string out = "'";
+  return "'" + EscapedText(text) + "'";
+}
+
+std::string EscapedText(std::string_view text) {
+  std::string out;
   for (std::size_t position = 0; position < text.size();) {
     const std::size_t start = position;
     const long c = NextCodePoint(text, position);
@@ -66,7 +70,6 @@ std::string Quoted(std::string_view text) {
       out.append(text.substr(start, position - start));
     }
   }
-  out += '\'';
   return out;
 }
 

@@ -11,6 +11,9 @@ namespace kelvaro {
 // name where C has one ("\n", "\t") and otherwise in octal ("\033"), the C1 controls as
 // "\u0080" to "\u009f", and every byte that starts no UTF-8 character as "\x9b".
 std::string Quoted(std::string_view text);
+// The text as Quoted escapes it, without the quotes: a message of our own that carries outside
+// words, a server's for one.
+std::string EscapedText(std::string_view text);
 // The text as it is where it reads plainly (a file name before a colon, as GNU tools write it):
 // only a text that holds a blank, a quote, a backslash, a control character or a byte that is
 // not UTF-8 is quoted.

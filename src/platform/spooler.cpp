@@ -307,10 +307,12 @@ bool IsKeptControl(char byte) {
   return byte == '\r' || byte == '\n' || byte == '\f';
 }
 
-// The stream as UTF-8 text; the line ends and form feeds stay control characters, where the
-// screen's conversion would show them as glyphs. A page printer starts a new page for anything
-// after a form feed, so the line ends that follow the last one are left out: a run that ends
-// with a form feed ends with its last printed page.
+}  // namespace
+
+// The line ends and form feeds stay control characters, where the screen's conversion would
+// show them as glyphs. A page printer starts a new page for anything after a form feed, so the
+// line ends that follow the last one are left out: a run that ends with a form feed ends with its
+// last printed page.
 std::string StreamAsUtf8(const std::string& cp437Stream) {
   std::size_t end = cp437Stream.size();
   const std::size_t lastSent = cp437Stream.find_last_not_of("\r\n");
@@ -326,6 +328,8 @@ std::string StreamAsUtf8(const std::string& cp437Stream) {
   }
   return text;
 }
+
+namespace {
 
 void WriteDocument(const TimeoutWatch& watch, http_t* http, const std::string& bytes) {
   constexpr std::size_t kChunk = 8192;

@@ -17,6 +17,10 @@ namespace kelvaro {
 // does can hang or end the program.
 void SubmitPrintJob(const std::string& cp437Stream);
 
+// The stream as the queues with a driver receive it: UTF-8 text, its line ends and form feeds
+// kept, without the line ends after the last form feed.
+std::string StreamAsUtf8(const std::string& cp437Stream);
+
 // The time-out of every wait on the spooler: connecting, and every answer (3000 ms by default).
 void SetSpoolerTimeoutMilliseconds(int milliseconds);
 int SpoolerTimeoutMilliseconds();

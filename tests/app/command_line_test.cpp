@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -54,7 +55,8 @@ class CommandLineParse : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(CommandLineParse, TakesTheArgumentsTheGnuWay) {
   const CommandLine command = ParseCommandLine(GetParam().arguments);
   EXPECT_EQ(command.action, GetParam().action);
-  EXPECT_EQ(command.problem, GetParam().problem);
+  EXPECT_EQ(command.problem,
+            GetParam().problem.empty() ? "" : "kelvaro: " + GetParam().problem + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "or -, N the bank number from 0 to 15"},
         ParseCase{{"import", "a.csv", "--output=b.csv", "A.#1"},
                   Action::Wrong,
-                  "option '--output' belongs to export"},
+                  "unrecognized option '--output=b.csv'"},
         ParseCase{{"import", "a.csv", "A.#1", "--merge", "--channels=5"},
                   Action::Wrong,
                   "option '--channels' does not go with --merge: the bank file keeps its own"},
@@ -133,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"import", "a.csv"},
                   Action::Wrong,
                   "import needs a CSV file and a bank file: kelvaro import CSVFILE BANKFILE"},
-        ParseCase{{"--force", "A.#1"}, Action::Wrong, "option '--force' belongs to import"},
+        ParseCase{{"--force", "A.#1"}, Action::Wrong, "unrecognized option '--force'"},
         ParseCase{{"export", "A.#1", "--channels=5"},
                   Action::Wrong,
-                  "option '--channels' belongs to import"},
+                  "unrecognized option '--channels=5'"},
         ParseCase{{"import", "a.csv", "a.csv"},
                   Action::Wrong,
                   "'a.csv' is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or "
@@ -161,6 +163,161 @@ TEST(CommandLineParse, KeepsWhatImportIsTold) {
   EXPECT_EQ(command.firstChannel, -5);
   EXPECT_EQ(command.channelCount, 20);
   EXPECT_TRUE(command.force);
+}
+
+// What the options and operands of a command line set, in a few words.
+std::string Told(const CommandLine& command) {
+  std::string told;
+  const auto add = [&](const std::string& word) { told += (told.empty() ? "" : " ") + word; };
+  if (command.description) add("description=" + *command.description);
+  if (command.firstChannel) add("first-channel=" + std::to_string(*command.firstChannel));
+  if (command.channelCount) add("channels=" + std::to_string(*command.channelCount));
+  if (command.force) add("force");
+  if (command.merge) add("merge");
+  if (!command.into.empty()) add("into=" + command.into);
+  if (command.bankSize != 100) add("bank-size=" + std::to_string(command.bankSize));
+  if (!command.csvFile.empty()) add("csv=" + command.csvFile);
+  for (const std::string& bankFile : command.bankFiles) add("bank=" + bankFile);
+  if (command.bankFiles.empty() && !command.bankFile.empty()) add("bank=" + command.bankFile);
+  return told;
+}
+
+struct ToldCase {
+  std::vector<std::string> arguments;
+  Action action;
+  std::string told;  // what Told gives; for Action::Wrong, the message
+};
+void PrintTo(const ToldCase& test, std::ostream* out) {
+  PrintTo(ParseCase{test.arguments, test.action, ""}, out);
+}
+
+class CommandLineTold : public ::testing::TestWithParam<ToldCase> {};
+
+void ExpectTold(const ToldCase& test) {
+  const CommandLine command = ParseCommandLine(test.arguments);
+  EXPECT_EQ(command.action, test.action);
+  if (command.action == Action::Wrong) {
+    EXPECT_EQ(command.problem, "kelvaro: " + test.told + "\n");
+  } else {
+    EXPECT_EQ(Told(command), test.told);
+  }
+}
+
+TEST_P(CommandLineTold, TakesTheOptionsOfItsOwnCommand) {
+  ExpectTold(GetParam());
+}
+
+// An abbreviation is matched only among the options of the command it is given to; the
+// options may stand anywhere, before the command word too, and -- ends them.
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, CommandLineTold,
+    ::testing::Values(
+        ToldCase{{"import", "a.csv", "A.#1", "--fo"}, Action::Import, "force csv=a.csv bank=A.#1"},
+        ToldCase{{"import", "--desc", "Fire", "a.csv", "--fi=-5", "A.#1", "--ch", "7"},
+                 Action::Import,
+                 "description=Fire first-channel=-5 channels=7 csv=a.csv bank=A.#1"},
+        ToldCase{{"import", "a.csv", "--in", "d", "--b=5"},
+                 Action::Import,
+                 "into=d bank-size=5 csv=a.csv"},
+        ToldCase{{"import", "-", "A.#1", "--m"}, Action::Import, "merge csv=- bank=A.#1"},
+        ToldCase{{"export", "A.#1", "--o=all.csv"}, Action::Export, "csv=all.csv bank=A.#1"},
+        ToldCase{{"export", "A.#1", "--o", "-"}, Action::Export, "bank=A.#1"},
+        ToldCase{{"--v"}, Action::Version, ""}, ToldCase{{"export", "--ver"}, Action::Version, ""},
+        ToldCase{{"import", "--h"}, Action::Help, ""},
+        ToldCase{{"export", "A.#1", "--fo"}, Action::Wrong, "unrecognized option '--fo'"},
+        ToldCase{{"export", "A.#1", "--in=d"}, Action::Wrong, "unrecognized option '--in=d'"},
+        ToldCase{{"export", "A.#1", "--f"}, Action::Wrong, "unrecognized option '--f'"},
+        ToldCase{{"import", "a.csv", "A.#1", "--o=x.csv"},
+                 Action::Wrong,
+                 "unrecognized option '--o=x.csv'"},
+        ToldCase{{"A.#1", "--fo"}, Action::Wrong, "unrecognized option '--fo'"},
+        ToldCase{{"A.#1", "--o=x.csv"}, Action::Wrong, "unrecognized option '--o=x.csv'"},
+        ToldCase{{"import", "a.csv", "A.#1", "--force=yes"},
+                 Action::Wrong,
+                 "option '--force' doesn't allow an argument"},
+        ToldCase{{"import", "a.csv", "A.#1", "--fo=yes"},
+                 Action::Wrong,
+                 "option '--force' doesn't allow an argument"},
+        ToldCase{
+            {"export", "A.#1", "--out"}, Action::Wrong, "option '--output' requires an argument"},
+        // Permutation: the options before, between and after the operands.
+        ToldCase{{"--fo", "import", "a.csv", "A.#1"}, Action::Import, "force csv=a.csv bank=A.#1"},
+        ToldCase{{"--description=Fire", "import", "a.csv", "A.#1"},
+                 Action::Import,
+                 "description=Fire csv=a.csv bank=A.#1"},
+        ToldCase{{"-h", "export"}, Action::Help, ""},
+        // The command word is the first argument that is no option: before it, an option's
+        // value follows its =.
+        ToldCase{{"--into", "d", "import", "a.csv"}, Action::Wrong, "unrecognized option '--into'"},
+        // --: what follows is operands, and the first of them may be the command word.
+        ToldCase{{"import", "a.csv", "--", "-X.#1"}, Action::Import, "csv=a.csv bank=-X.#1"},
+        ToldCase{{"export", "--", "-X.#1", "--output=x.csv"},
+                 Action::Export,
+                 "csv=--output=x.csv bank=-X.#1"},
+        ToldCase{{"--", "export", "A.#1"}, Action::Export, "bank=A.#1"},
+        ToldCase{{"--", "-h"}, Action::Start, "bank=-h"},
+        ToldCase{{"./export"}, Action::Start, "bank=./export"},
+        ToldCase{
+            {"import", "a.csv", "A.#1", "--", "--force"}, Action::Wrong, "extra operand '--force'"},
+        // Short options are single letters, and a cluster is taken letter by letter.
+        ToldCase{{"-hx"}, Action::Help, ""},
+        ToldCase{{"-xh"}, Action::Wrong, "invalid option -- 'x'"},
+        ToldCase{{"import", "a.csv", "A.#1", "-f"}, Action::Wrong, "invalid option -- 'f'"}));
+
+// Sets an environment variable for the test's time.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(CommandLineParse, WithPosixlyCorrectOptionsEndAtTheFirstOperand) {
+  const std::vector<ToldCase> cases = {
+      {{"import", "a.csv", "A.#1", "--force"}, Action::Wrong, "extra operand '--force'"},
+      {{"import", "--force", "a.csv", "A.#1"}, Action::Import, "force csv=a.csv bank=A.#1"},
+      {{"--fo", "import", "a.csv", "A.#1"}, Action::Import, "force csv=a.csv bank=A.#1"},
+      {{"export", "A.#1", "--output=x.csv"}, Action::Export, "csv=--output=x.csv bank=A.#1"},
+      {{"POLICE.#3", "--help"}, Action::Wrong, "extra operand '--help'"},
+  };
+  {
+    const ScopedEnvironment posix("POSIXLY_CORRECT", "1");
+    for (const ToldCase& test : cases) {
+      SCOPED_TRACE(::testing::PrintToString(test));
+      ExpectTold(test);
+    }
+  }
+  // Each parse reads the environment again.
+  const CommandLine permuted = ParseCommandLine(cases[0].arguments);
+  EXPECT_EQ(permuted.action, Action::Import);
+  EXPECT_TRUE(permuted.force);
+}
+
+TEST(CommandLineParse, StartsAfreshAfterAnyEnd) {
+  // An end in the middle of a cluster of short options and in the middle of the arguments.
+  for (const std::vector<std::string>& first : {std::vector<std::string>{"-xh"},
+                                                {"-hx"},
+                                                {"import", "a.csv", "--bogus", "A.#1"},
+                                                {"export", "A.#1", "--help", "--output=x.csv"}}) {
+    ParseCommandLine(first);
+    const CommandLine command = ParseCommandLine({"import", "a.csv", "A.#1", "--force"});
+    EXPECT_EQ(command.action, Action::Import) << first.front() << command.problem;
+    EXPECT_EQ(Told(command), "force csv=a.csv bank=A.#1") << first.front();
+  }
 }
 
 // The command's output: what it wrote to standard output and standard error, and its status.
@@ -248,7 +405,36 @@ TEST_F(CommandLineRun, AWrongCommandLineSaysWhatAndWhereToLook) {
   const Outcome wrong = RunKelvaro({"--channels=5"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.out, "");
-  EXPECT_EQ(wrong.err, "kelvaro: option '--channels' belongs to import\nTry 'kelvaro --help'.\n");
+  EXPECT_EQ(wrong.err, "kelvaro: unrecognized option '--channels=5'\nTry 'kelvaro --help'.\n");
+}
+
+// getopt_long's messages, which glibc writes to stderr, reach the stream RunCommand is given;
+// the process's stderr gets none of them, and is stderr again afterwards.
+TEST_F(CommandLineRun, GetoptsMessagesGoToTheErrorStreamGiven) {
+  char* processBuffer = nullptr;
+  std::size_t processSize = 0;
+  std::FILE* process = open_memstream(&processBuffer, &processSize);
+  ASSERT_NE(process, nullptr);
+  std::FILE* const saved = stderr;
+  stderr = process;
+  const Outcome unknown = RunKelvaro({"export", "A.#1", "--bogus"});
+  const Outcome ambiguous = RunKelvaro({"import", "a.csv", "A.#1", "--f"});
+  const Outcome missing = RunKelvaro({"import", "a.csv", "A.#1", "--channels"});
+  const bool restored = stderr == process;
+  stderr = saved;
+  std::fclose(process);
+  const std::string processSaid(processBuffer, processSize);
+  std::free(processBuffer);
+
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(processSaid, "");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "kelvaro: unrecognized option '--bogus'\nTry 'kelvaro --help'.\n");
+  EXPECT_EQ(ambiguous.err,
+            "kelvaro: option '--f' is ambiguous; possibilities: '--first-channel' '--force'\n"
+            "Try 'kelvaro --help'.\n");
+  EXPECT_EQ(missing.err,
+            "kelvaro: option '--channels' requires an argument\nTry 'kelvaro --help'.\n");
 }
 
 TEST_F(CommandLineRun, ExportsToAFileOrStandardOutputAndImportsBack) {
@@ -600,19 +786,39 @@ TEST_F(CommandLineScanner, ARadiosCsvMergedIntoTheBankKeepsItsTexts) {
       "1,DISPAT,154.145000,FM,\r\n"
       "5,FIRE,460.500000,NFM,\r\n"
       "40,OTHER,146.520000,FM,\r\n";
-  const Outcome merged = RunKelvaro({"import", "-", File("POLICE.#3"), "--merge"}, radio);
+  const std::string bank = File("POLICE.#3");
+  const std::string outside = "kelvaro: standard input: location 40 is not a channel of " + bank +
+                              " (1 to 10): not merged\n";
+  const Outcome merged = RunKelvaro({"import", "-", bank, "--merge"}, radio);
   EXPECT_EQ(merged.status, 0) << merged.err;
-  EXPECT_EQ(merged.err,
-            "kelvaro: " + File("POLICE.#3") + ": channel 1: frequency 154.1350 -> 154.1450\n");
+  EXPECT_EQ(merged.err, "kelvaro: " + bank + ": channel 1: frequency 154.1350 -> 154.1450\n" +
+                            outside + "kelvaro: " + bank +
+                            ": 1 channel changed, 1 kept, 0 not in standard input\n");
   std::string expected = kPoliceFile;
   expected.replace(expected.find("154.135"), 7, "154.145");
-  EXPECT_EQ(ReadFile(File("POLICE.#3")), expected);
+  EXPECT_EQ(ReadFile(bank), expected);
 
-  // Nothing changed: nothing said, the file as it was.
-  const Outcome again = RunKelvaro({"import", "-", File("POLICE.#3"), "--merge"}, radio);
+  // Nothing changed: the file as it was.
+  const Outcome again = RunKelvaro({"import", "-", bank, "--merge"}, radio);
   EXPECT_EQ(again.status, 0);
-  EXPECT_EQ(again.err, "");
-  EXPECT_EQ(ReadFile(File("POLICE.#3")), expected);
+  EXPECT_EQ(again.err, outside + "kelvaro: " + bank +
+                           ": 0 channels changed, 2 kept, 0 not in standard input\n");
+  EXPECT_EQ(ReadFile(bank), expected);
+
+  // Channel 5 pasted in CHIRP at the row of channel 2: refused whole, the file as it was.
+  WriteFile(File("radio.csv"),
+            "Location,Name,Frequency,Mode,Comment\r\n1,DISPAT,154.145000,FM,\r\n"
+            "2,FIRE,460.500000,NFM,\r\n");
+  const Outcome renumbered = RunKelvaro({"import", File("radio.csv"), bank, "--merge"});
+  EXPECT_EQ(renumbered.status, 1);
+  EXPECT_EQ(renumbered.err,
+            "kelvaro: " + File("radio.csv") +
+                ": line 3: location 2 holds 460.5000 'FIRE', channel 2 of " + bank +
+                " is empty; 460.5000 'FIRE' is channel 5\nkelvaro: " + File("radio.csv") +
+                ": nothing merged: a row holds another channel of " + bank +
+                " than its Location, as after a paste in CHIRP, which numbers the pasted memories "
+                "one after another from the row it starts at\n");
+  EXPECT_EQ(ReadFile(bank), expected);
 }
 
 TEST_F(CommandLineRun, ImportsFromStandardInput) {

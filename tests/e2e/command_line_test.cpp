@@ -22,8 +22,11 @@ namespace {
 
 using testing::Outcome;
 
+// The program started as name (its argv[0]; the program's path when there is none), with the
+// environment's extra settings.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& directory) {
+                   const std::string& directory, const char* name = nullptr,
+                   const std::vector<std::string>& settings = {}) {
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
@@ -35,7 +38,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   posix_spawn_file_actions_addclose(&actions, outPipe[0]);
   posix_spawn_file_actions_addclose(&actions, errPipe[0]);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  std::vector<std::string> argumentTexts = {program};
+  std::vector<std::string> argumentTexts = {name != nullptr ? name : program};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argumentTexts) argv.push_back(argument.data());
@@ -44,9 +47,14 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
   std::string home = "HOME=" + directory;
   std::string lang = "LANG=C";
   std::string binary = std::string("KELVARO=") + KELVARO_BINARY;
-  char* envp[] = {path.data(), home.data(), lang.data(), binary.data(), nullptr};
+  std::vector<std::string> environment = {path, home, lang, binary};
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  std::vector<char*> envp;
+  for (std::string& setting : environment) envp.push_back(setting.data());
+  envp.push_back(nullptr);
   pid_t child = -1;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp);
+  const int spawned =
+      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -108,6 +116,40 @@ TEST_F(CommandLineBinary, AWrongCommandLineExitsWith2) {
     EXPECT_EQ(wrong.err.rfind("kelvaro: ", 0), 0u) << wrong.err;
     EXPECT_EQ(wrong.err.substr(firstLine + 1), "Try 'kelvaro --help'.\n");
   }
+}
+
+// getopt_long's messages name the program kelvaro, whatever name it was started by.
+TEST_F(CommandLineBinary, AWrongCommandLineNamesKelvaroWhateverTheProgramsName) {
+  for (const char* name : {"scanner", "/usr/local/bin/kv", "", "kelvaro"}) {
+    const Outcome unknown =
+        RunProgram(KELVARO_BINARY, {"import", "--bogus"}, directory.path(), name);
+    EXPECT_EQ(unknown.status, 2) << name;
+    EXPECT_EQ(unknown.err, "kelvaro: unrecognized option '--bogus'\nTry 'kelvaro --help'.\n")
+        << name;
+    const Outcome ambiguous =
+        RunProgram(KELVARO_BINARY, {"--f", "import", "a.csv", "A.#1"}, directory.path(), name);
+    EXPECT_EQ(ambiguous.err,
+              "kelvaro: option '--f' is ambiguous; possibilities: '--first-channel' '--force'\n"
+              "Try 'kelvaro --help'.\n")
+        << name;
+  }
+}
+
+TEST_F(CommandLineBinary, WithPosixlyCorrectAnOptionAfterAnOperandIsAnOperand) {
+  Write("POLICE.#3",
+        "3,\"Police\"\r\n1,1\r\n1\r\n154.135,\"FM \",\"CITY           \"\r\n"
+        "\"DISPATCH            \",\"MAIN                     \"\r\n\x1a");
+  const std::vector<std::string> posix = {"POSIXLY_CORRECT=1"};
+  // The CSV file named after the bank file, as an operand.
+  const Outcome late = RunProgram(KELVARO_BINARY, {"export", "POLICE.#3", "--output=all.csv"},
+                                  directory.path(), nullptr, posix);
+  EXPECT_EQ(late.status, 0) << late.err;
+  EXPECT_EQ(Read("--output=all.csv"), Run({"export", "POLICE.#3"}).out);
+  EXPECT_FALSE(std::filesystem::exists(directory.file("all.csv")));
+  const Outcome early = RunProgram(KELVARO_BINARY, {"export", "--output=all.csv", "POLICE.#3"},
+                                   directory.path(), nullptr, posix);
+  EXPECT_EQ(early.status, 0) << early.err;
+  EXPECT_EQ(Read("all.csv"), Run({"export", "POLICE.#3", "--output=-"}).out);
 }
 
 TEST_F(CommandLineBinary, ExportAndImportRunWithoutATerminal) {

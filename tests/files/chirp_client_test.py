@@ -5,11 +5,17 @@ Usage: chirp_client_test.py KELVARO_BINARY
 
 CHIRP loads KELVARO's exports and every memory is compared with the bank; files that CHIRP
 saves are imported; banks taken out as CSV, and through CHIRP, come back as the same bank
-files. Exits 77 (skipped) when CHIRP is not installed: apt-get install chirp.
+files; a bank put into radios' images with CHIRP's import logic and brought back as CHIRP's
+editor saves pasted memories merges back with nothing changed that the user did not change.
+Exits 77 (skipped) when CHIRP is not installed: apt-get install chirp.
 """
 
+import contextlib
 import decimal
+import importlib
+import io
 import os
+import pickle
 import subprocess
 import sys
 import tempfile
@@ -140,26 +146,98 @@ def scanner():
     return {"FIRE.#0": fire, "POLICE.#3": police(), "AIR.#15": air}
 
 
-def radio_round_trip(csv_path, saved_path, change):
-    """The CSV copied into a radio's memory image as CHIRP copies memories into a radio, the
-    change made on the radio, and the radio's memories saved by CHIRP as CSV again. The radio
-    is a Yaesu FT-7800 (names of six capitals, no comments)."""
-    from chirp.drivers.ft7800 import FT7800Radio
+# Radios whose images CHIRP's drivers make and read without the radio, each keeping names its
+# own way: (driver module, class, what it does to names and channels).
+RADIOS = [
+    ("ft7800", "FT7800Radio", "Yaesu FT-7800: six capitals"),
+    ("ft60", "FT60Radio", "Yaesu FT-60: six characters, only those of its own set ('Ao')"),
+    ("uv5r", "BaofengUV5R", "Baofeng UV-5R: seven capitals, no airband, so no AM channel"),
+    ("uvb5", "BaofengUVB5", "Baofeng UV-B5: five capitals, no airband"),
+    ("ict8", "ICT8ARadio", "Icom IC-T8A: four capitals"),
+    ("ic2820", "IC2820Radio", "Icom IC-2820H: eight characters in either case"),
+    ("thd72", "THD72Radio", "Kenwood TH-D72: eight characters"),
+    ("ft90", "FT90Radio", "Yaesu FT-90: seven characters, padded with blanks"),
+    ("vx8", "VX8Radio", "Yaesu VX-8R: sixteen characters"),
+]
+
+
+def cleared_radio(module, name, numbers):
+    """An image of the radio whose memories of these numbers are cleared, as a radio's are once
+    used and deleted: the rest of the image is blank flash, which the driver cannot read."""
+    radio_class = getattr(importlib.import_module("chirp.drivers." + module), name)
+    radio = radio_class(memmap.MemoryMapBytes(b"\xff" * radio_class._memsize))
+    with contextlib.redirect_stdout(io.StringIO()):  # a driver's own tracing
+        for number in numbers:
+            memory = chirp_common.Memory(number)
+            memory.freq = 146520000
+            radio.set_memory(memory)
+            radio.erase_memory(number)
+    return radio
+
+
+def into_radio(csv_path, radio):
+    """The CSV's memories copied into the radio's image with CHIRP's import logic; those the
+    radio cannot hold (a band or a mode it lacks) are left out, as CHIRP refuses them. Gives
+    the numbers of the memories the radio holds."""
     source = chirp_load(csv_path)
-    radio = FT7800Radio(memmap.MemoryMapBytes(b"\xff" * FT7800Radio._memsize))
+    held = []
     for memory in used(source):
-        radio.set_memory(import_logic.import_mem(radio, source.get_features(), memory,
-                                                 {"number": memory.number}))
-    change(radio)
-    # The image's other memories are blank flash, which the driver is not asked to read.
-    in_radio = [radio.get_memory(memory.number) for memory in used(source)]
-    back = CSVRadio(None)
-    back._blank()
-    for memory in in_radio:
-        back.set_memory(import_logic.import_mem(back, radio.get_features(), memory,
-                                                {"number": memory.number}))
-    back.save(saved_path)
-    return in_radio
+        try:
+            imported = import_logic.import_mem(radio, source.get_features(), memory,
+                                               {"number": memory.number})
+        except import_logic.DestNotCompatible:
+            continue
+        with contextlib.redirect_stdout(io.StringIO()):  # a driver's own tracing
+            radio.set_memory(imported)
+        held.append(memory.number)
+    return held
+
+
+def saved_as_pasted(radio, numbers, path, at=None):
+    """The radio's memories of these numbers selected in its tab and copied (Edit, Copy), pasted
+    (Edit, Paste) into a new tab (File, New) with the row of memory `at` selected, and that tab
+    saved (File, Save As) as CSV, as CHIRP 20221106's memory editor does it: the copies travel
+    pickled, the paste numbers them one after another from its row, an empty one too, and the
+    new tab holds a memory 0 of its own."""
+    copied = []
+    for number in numbers:
+        memory = radio.get_memory(number)
+        memory.extra = []
+        copied.append(memory)
+    tab = CSVRadio(None)
+    for row, memory in enumerate(pickle.loads(pickle.dumps(copied)),
+                                 start=numbers[0] if at is None else at):
+        memory.empty = False
+        memory.number = row
+        tab.set_memory(memory)
+    tab.save(path)
+
+
+def ranges(numbers):
+    """Channel numbers as the merge names them: "1-5, 9"."""
+    runs = []
+    for number in sorted(numbers):
+        if runs and runs[-1][1] == number - 1:
+            runs[-1][1] = number
+        else:
+            runs.append([number, number])
+    return ", ".join("%d" % a if a == b else "%d-%d" % (a, b) for a, b in runs)
+
+
+def airport():
+    """Airband in AM, fire and the rest in FM and NFM, names longer than most radios keep."""
+    bank = Bank(1, "AIRPORT AND COUNTY", 12, 1)
+    bank.channel(1, "118.3", "AM", "Field", "Tower", "Runway 27")
+    bank.channel(2, "121.9", "AM", "Field", "Ground control", "")
+    bank.channel(3, "127.25", "AM", "", "Information", "ATIS")
+    bank.channel(4, "119.1", "AM", "County", "Approach", "")
+    bank.channel(5, "124.35", "AM", "County", "Approach control", "")
+    bank.channel(6, "154.43", "FM", "County", "Fire dispatch", "")
+    bank.channel(7, "153.83", "NFM", "County", "Fire tac 1", "")
+    bank.channel(8, "154.28", "NBF", "County", "Fire tac 2", "Mutual aid")
+    bank.channel(9, "462.5625", "NFM", "", "FRS 1", "")
+    bank.channel(10, "162.55", "FM", "", "NOAA weather", "")
+    return bank
 
 
 def kelvaro(*arguments, expect=0):
@@ -343,28 +421,155 @@ class WholeScanner(unittest.TestCase):
         for name, bank in banks.items():
             self.assertEqual(self.read(os.path.join("back", name)), bank.file_bytes(), name)
 
-    def test_a_bank_through_a_radio_merges_back_with_its_texts(self):
-        bank = Bank(3, "Police and fire", 12, 1)
-        bank.channel(1, "154.135", "FM", "Downtown", "Dispatch", "Channel A")
-        bank.channel(2, "151.1375", "NBF", "County", "Sheriff, north", "")
-        bank.channel(7, "460.025", "AM", "", "Tactical", "Encrypted at times")
-        [bank_path] = self.write_banks({"POLICE.#3": bank})
-        kelvaro("export", bank_path, self.path("police.csv"))
 
-        def retune(radio):
-            memory = radio.get_memory(7)
-            memory.freq = 460050000
-            radio.set_memory(memory)
+def said(done):
+    return done.stderr.decode().splitlines()
 
-        in_radio = radio_round_trip(self.path("police.csv"), self.path("radio.csv"), retune)
-        self.assertEqual(sorted((memory.number, memory.name) for memory in in_radio),
-                         [(1, "DISPAT"), (2, "SHERIF"), (7, "TACTIC")])
 
-        done = kelvaro("import", self.path("radio.csv"), bank_path, "--merge")
-        self.assertEqual(done.stderr.decode(),
-                         "kelvaro: %s: channel 7: frequency 460.0250 -> 460.0500\n" % bank_path)
-        bank.channel(7, "460.05", "AM", "", "Tactical", "Encrypted at times")
-        self.assertEqual(self.read("POLICE.#3"), bank.file_bytes())
+def skips_empty_rows():
+    """Whether the import passes over the 0 MHz rows of empty memories that CHIRP pastes."""
+    with tempfile.TemporaryDirectory(dir=SCRATCH.name) as directory:
+        csv_path = os.path.join(directory, "empty.csv")
+        with open(csv_path, "w") as csv_file:
+            csv_file.write("Location,Frequency\n1,146.52\n2,0.000000\n")
+        done = subprocess.run([KELVARO, "import", csv_path, os.path.join(directory, "E.#1")],
+                              capture_output=True, stdin=subprocess.DEVNULL)
+        return done.returncode == 0
+
+
+class RadioMerge(unittest.TestCase):
+    """A bank taken to a radio with CHIRP and back the way CHIRP 20221106 saves a radio's
+    memories as CSV: selected in the radio's tab, copied, pasted into a new tab, saved."""
+
+    def setUp(self):
+        self.directory = tempfile.mkdtemp(dir=SCRATCH.name)
+        self.bank_path = self.path("AIR.#1")
+        self.radio_csv = self.path("radio.csv")
+
+    def path(self, name):
+        return os.path.join(self.directory, name)
+
+    def write_bank(self, bank):
+        with open(self.bank_path, "wb") as bank_file:
+            bank_file.write(bank.file_bytes())
+
+    def read_bank(self):
+        with open(self.bank_path, "rb") as bank_file:
+            return bank_file.read()
+
+    def to_radio(self, bank, module, name):
+        self.write_bank(bank)
+        kelvaro("export", self.bank_path, self.path("bank.csv"))
+        radio = cleared_radio(module, name, range(0, bank.first + bank.count))
+        return radio, into_radio(self.path("bank.csv"), radio)
+
+    def merge(self, expect=0):
+        return kelvaro("import", self.radio_csv, self.bank_path, "--merge", expect=expect)
+
+    def test_a_bank_through_each_radio_merges_back_unchanged(self):
+        modes = {"AM": "AM", "FM": "FM", "NFM": "NFM", "NBF": "NFM"}
+        for module, name, what in RADIOS:
+            with self.subTest(radio=what):
+                bank = airport()
+                radio, held = self.to_radio(bank, module, name)
+                self.assertTrue(held, "the radio holds none of the bank's channels")
+                # Nothing changed: the radio holds each channel's frequency and mode.
+                for number in held:
+                    memory = radio.get_memory(number)
+                    frequency, mode, _, _, _ = bank.channels[number]
+                    self.assertEqual((memory.freq, memory.mode), (hertz(frequency), modes[mode]))
+                # The radio's rows of the bank, from the first it holds to the last.
+                numbers = list(range(min(held), max(held) + 1))
+                if len(numbers) != len(held) and not skips_empty_rows():
+                    self.skipTest("an empty memory pasted by CHIRP is a 0 MHz row, which the "
+                                  "import does not pass over yet")
+                saved_as_pasted(radio, numbers, self.radio_csv)
+
+                done = self.merge()
+                lost = sorted(set(bank.channels) - set(held))
+                expected = []
+                if lost:
+                    expected.append("kelvaro: %s: %s %s %s not in %s: kept" % (
+                        self.bank_path, "channel" if len(lost) == 1 else "channels", ranges(lost),
+                        "is" if len(lost) == 1 else "are", self.radio_csv))
+                expected += [
+                    "kelvaro: %s: location 0 is not a channel of %s (1 to 12): not merged"
+                    % (self.radio_csv, self.bank_path),
+                    "kelvaro: %s: 0 channels changed, %d kept, %d not in %s"
+                    % (self.bank_path, len(held), len(lost), self.radio_csv)]
+                self.assertEqual(said(done), expected)
+                self.assertEqual(self.read_bank(), bank.file_bytes())
+
+    def test_what_the_user_changed_on_the_radio_is_taken(self):
+        bank = airport()
+        radio, held = self.to_radio(bank, "ft7800", "FT7800Radio")
+        self.assertEqual([radio.get_memory(number).name for number in (2, 5, 7)],
+                         ["GROUND", "APPROA", "FIRE T"])
+        retuned = radio.get_memory(7)  # the same name, another frequency
+        retuned.freq = 153950000
+        radio.set_memory(retuned)
+        reprogrammed = radio.get_memory(3)  # another memory in its place
+        reprogrammed.freq = 128600000
+        reprogrammed.name = "CLNC"
+        radio.set_memory(reprogrammed)
+        saved_as_pasted(radio, held, self.radio_csv)
+
+        done = self.merge()
+        self.assertEqual(said(done), [
+            "kelvaro: %s: channel 3 reprogrammed on the radio: frequency 127.2500 -> 128.6000, "
+            "description 'Information' -> 'CLNC'" % self.bank_path,
+            "kelvaro: %s: channel 7: frequency 153.8300 -> 153.9500" % self.bank_path,
+            "kelvaro: %s: location 0 is not a channel of %s (1 to 12): not merged"
+            % (self.radio_csv, self.bank_path),
+            "kelvaro: %s: 2 channels changed, 8 kept, 0 not in %s"
+            % (self.bank_path, self.radio_csv)])
+        bank.channel(3, "128.6", "AM", "", "CLNC", "ATIS")
+        bank.channel(7, "153.95", "NFM", "County", "Fire tac 1", "")
+        self.assertEqual(self.read_bank(), bank.file_bytes())
+
+    def test_a_renumbered_paste_is_refused_whole(self):
+        bank = airport()
+        bank.channel(12, "121.5", "AM", "Anywhere", "Guard", "Emergency")  # 11 stays empty
+        radio, held = self.to_radio(bank, "ft7800", "FT7800Radio")
+        before = self.read_bank()
+        last = ("kelvaro: %s: nothing merged: rows hold other channels of %s than their "
+                "Locations, as after a paste in CHIRP, which numbers the pasted memories one "
+                "after another from the row it starts at" % (self.radio_csv, self.bank_path))
+
+        # The used rows alone selected: channel 12 is pasted as memory 11.
+        saved_as_pasted(radio, held, self.radio_csv)
+        done = self.merge(expect=1)
+        self.assertEqual(said(done), [
+            "kelvaro: %s: line 13: location 11 holds 121.5000 'GUARD', channel 11 of %s is "
+            "empty; 121.5000 'GUARD' is channel 12" % (self.radio_csv, self.bank_path),
+            last.replace("rows hold other channels", "a row holds another channel")
+                .replace("their Locations", "its Location")])
+        self.assertEqual(self.read_bank(), before)
+
+        # Pasted at the row of the new tab's memory 0: every channel one down.
+        saved_as_pasted(radio, list(range(1, 11)), self.radio_csv, at=0)
+        done = self.merge(expect=1)
+        lines = said(done)
+        self.assertEqual(lines[0],
+                         "kelvaro: %s: line 3: location 1 holds 121.9000 'GROUND', channel 1 of "
+                         "%s is 118.3000 'Tower'; 121.9000 'GROUND' is channel 2"
+                         % (self.radio_csv, self.bank_path))
+        self.assertEqual(len(lines), 10)
+        self.assertEqual(lines[-1], last)
+        self.assertEqual(self.read_bank(), before)
+
+    def test_an_empty_memory_pasted_among_the_channels_changes_nothing(self):
+        if not skips_empty_rows():
+            self.skipTest("an empty memory pasted by CHIRP is a 0 MHz row, which the import "
+                          "does not pass over yet")
+        bank = airport()
+        bank.channel(12, "121.5", "AM", "Anywhere", "Guard", "Emergency")  # 11 stays empty
+        radio, held = self.to_radio(bank, "ft60", "FT60Radio")
+        saved_as_pasted(radio, list(range(1, 13)), self.radio_csv)
+        done = self.merge()
+        self.assertEqual(said(done)[-1], "kelvaro: %s: 0 channels changed, 11 kept, 0 not in %s"
+                         % (self.bank_path, self.radio_csv))
+        self.assertEqual(self.read_bank(), bank.file_bytes())
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "files/bank_builder.h"
 #include "files/bankfile.h"
 #include "kit/numbers.h"
 
@@ -17,43 +18,7 @@ namespace {
 
 using namespace frequency_literals;
 
-// A bank header and its row, built the way the screens build them.
-struct Bank {
-  BankRecord header;
-  std::unique_ptr<BankRow> row = std::make_unique<BankRow>();
-
-  Bank(int bankNumber, int channelCount, float firstChannel, const std::string& description) {
-    header.description = description;
-    header.bankNumber = static_cast<std::int16_t>(bankNumber);
-    header.channelCount = static_cast<std::int16_t>(channelCount);
-    header.firstChannel = firstChannel;
-    header.slotBase = SlotBaseOf(firstChannel);
-    for (long slot = header.slotBase; slot <= channelCount; ++slot) {
-      (*row)[static_cast<std::size_t>(slot)].channelNumber =
-          static_cast<std::int16_t>(slot + static_cast<long>(firstChannel) - header.slotBase);
-    }
-  }
-
-  // Stores a channel as channel entry does: the texts fitted, the frequency as typed.
-  Bank& Channel(long channel, const std::string& frequency, const std::string& mode = "",
-                const std::string& location = "", const std::string& description = "",
-                const std::string& other = "") {
-    const long slot = channel - static_cast<long>(header.firstChannel) + header.slotBase;
-    ChannelRecord& record = (*row)[static_cast<std::size_t>(slot)];
-    record.channelNumber = static_cast<std::int16_t>(channel);
-    record.frequency = FrequencyValue(frequency).value();
-    record.mode = StoredText(mode, kModeWidth);
-    record.location = StoredText(location, kLocationWidth);
-    record.description = StoredText(description, kDescriptionWidth);
-    record.other = StoredText(other, kOtherWidth);
-    return *this;
-  }
-
-  std::string File() const {
-    BankRow copy = *row;
-    return WriteBankFile(header, copy);
-  }
-};
+using testing::Bank;
 
 // The bank file that importing the CSV writes.
 std::string ImportedFile(const std::string& csv, const ImportOptions& options) {
@@ -730,49 +695,6 @@ TEST(ChirpCsvBanks, RefusesWhatNoSixteenBanksOrNoBankFileNameCanHold) {
       EXPECT_EQ(error.what(), message);
     }
   }
-}
-
-// A bank put through a radio: names cut to six capitals, comments gone.
-TEST(ChirpCsvMerge, KeepsTheBanksTextsAndTakesWhatTheRadioChanged) {
-  Bank bank(3, 12, 1.0f, "CITY POLICE");
-  bank.Channel(1, "154.135", "NBF", "Downtown", "Dispatch", "Channel A")
-      .Channel(2, "155.475", "FM", "Statewide", "Mutual aid", "")
-      .Channel(3, "460.025", "FM", "County", "Tactical", "Encrypted at times")
-      .Channel(4, "453.25", "AM", "Hill", "Old name", "");
-  const std::string csv =
-      "Location,Name,Frequency,Mode,Comment\r\n"
-      "1,DISPAT,154.135000,NFM,\r\n"      // all kept: the name is a cut, NBF is CHIRP's NFM
-      "2,MUTUAL,155.485000,FM,\r\n"       // a new frequency
-      "3,TACT,460.025000,AM,\r\n"         // a new mode
-      "4,NEWNAM,453.250000,AM,Ridge\r\n"  // a new name and other information
-      "5,NEWCH,462.5625,FM,\r\n"          // an empty channel of the bank filled
-      "13,OUTSDE,146.52,FM,\r\n";         // not a channel of the bank
-  std::vector<std::string> changes;
-  MergeCsv(csv, bank.header, *bank.row, changes);
-  EXPECT_EQ(changes, (std::vector<std::string>{
-                         "channel 2: frequency 155.4750 -> 155.4850",
-                         "channel 3: mode 'FM' -> 'AM'",
-                         "channel 4: description 'Old name' -> 'NEWNAM', other '' -> 'Ridge'",
-                         "channel 5: frequency none -> 462.5625, mode '' -> 'FM', description "
-                         "'' -> 'NEWCH'",
-                     }));
-  Bank expected(3, 12, 1.0f, "CITY POLICE");
-  expected.Channel(1, "154.135", "NBF", "Downtown", "Dispatch", "Channel A")
-      .Channel(2, "155.485", "FM", "Statewide", "Mutual aid", "")
-      .Channel(3, "460.025", "AM", "County", "Tactical", "Encrypted at times")
-      .Channel(4, "453.25", "AM", "Hill", "NEWNAM", "Ridge")
-      .Channel(5, "462.5625", "FM", "", "NEWCH", "");
-  EXPECT_EQ(bank.File(), expected.File());
-}
-
-TEST(ChirpCsvMerge, ARefusedCsvLeavesTheBankAlone) {
-  Bank bank = PoliceBank();
-  const std::string before = bank.File();
-  std::vector<std::string> changes;
-  EXPECT_THROW(MergeCsv("Location,Frequency\n1,146.52\n2,abc\n", bank.header, *bank.row, changes),
-               CsvError);
-  EXPECT_EQ(bank.File(), before);
-  EXPECT_EQ(changes, std::vector<std::string>{});
 }
 
 // Every value the import changes is said, with its line and column; the import goes on.

@@ -149,7 +149,8 @@ void ImportBanks(std::string_view bytes, int bankSize) {
   }
 }
 
-// A merge into a bank of channels 1 to 105: refused with the bank untouched, or a sound bank.
+// A merge into a bank of channels 1 to 105, the first ten of them in use: refused with the bank
+// untouched, or a sound bank.
 void Merge(std::string_view bytes) {
   BankRecord bank;
   bank.description = "MERGED";
@@ -159,17 +160,26 @@ void Merge(std::string_view bytes) {
   static BankRow row;
   row = BankRow{};
   for (long slot = 1; slot <= kHighestChannelCount; ++slot) {
-    row[static_cast<std::size_t>(slot)].channelNumber = static_cast<std::int16_t>(slot);
+    ChannelRecord& channel = row[static_cast<std::size_t>(slot)];
+    channel.channelNumber = static_cast<std::int16_t>(slot);
+    if (slot <= 10) {
+      channel.frequency = Frequency::FromHertz(146'520'000 + 12'500 * slot);
+      channel.description = StoredText("CHANNEL " + std::to_string(slot), kDescriptionWidth);
+    }
   }
   const BankRow before = row;
-  std::vector<std::string> changes;
+  MergeReport report;
   try {
-    MergeCsv(bytes, bank, row, changes);
+    report = MergeCsv(bytes, bank, row, MergeNames{"MERGED.#0", "fuzz.csv"});
   } catch (const CsvError&) {
-    Check(row == before && changes.empty(), "a refused merge changed the bank");
+    Check(row == before, "a merge of an unreadable CSV changed the bank");
     return;
   }
-  Check(changes.empty() == (row == before), "changes said");
+  if (report.refused) {
+    Check(row == before && report.changed == 0, "a refused merge changed the bank");
+    return;
+  }
+  Check((report.changed == 0) == (row == before), "changes said");
   CheckSound(bank, row, ImportOptionsOf(bank));
 }
 
