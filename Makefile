@@ -9,7 +9,8 @@
 #   bench:   the benchmarks, side by side with dialog
 #   package: make package (dpkg-buildpackage and debhelper) and its checks (lintian, and
 #            hardening-check from devscripts)
-RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libacl1-dev
+RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libacl1-dev \
+                nlohmann-json3-dev libpugixml-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
                  libclang-rt-14-dev clang-format file cups-filters \
                  poppler-utils chirp acl
@@ -193,10 +194,12 @@ monkey-long: deps-test
 	exit $$status
 
 # The fuzz build: clang, AddressSanitizer and UndefinedBehaviorSanitizer, libstdc++'s bounds
-# checks. Two targets: the bank file reader and the CSV import, each run for half of the time.
-# New inputs go to $(FUZZ_BUILD)/corpus and $(FUZZ_BUILD)/csv-corpus; the seed files in
-# tests/fuzz/corpus and tests/fuzz/csv_corpus stay as they are. A crash leaves its input in
-# $(FUZZ_BUILD)/ (bankfile-crash-*, chirp_csv-crash-*); run that fuzzer on it to replay it.
+# checks. Three targets: the bank file reader, the CSV import (every CSV format) and the JSON and
+# XML imports, each run for a third of the time. New inputs go to $(FUZZ_BUILD)/corpus,
+# $(FUZZ_BUILD)/csv-corpus and $(FUZZ_BUILD)/import-corpus; the seed files in tests/fuzz/corpus,
+# tests/fuzz/csv_corpus and tests/fuzz/import_corpus stay as they are. A crash leaves its input
+# in $(FUZZ_BUILD)/ (bankfile-crash-*, chirp_csv-crash-*, import_formats-crash-*); run that
+# fuzzer on it to replay it.
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 900
 FUZZ_SHORT_SECONDS ?= 60
@@ -208,16 +211,19 @@ FUZZ_RUN = ASAN_OPTIONS=malloc_context_size=2:detect_leaks=1 UBSAN_OPTIONS=print
 fuzz-build: deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKELVARO_SANITIZE=ON -DKELVARO_FUZZ=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS $(CMAKE_WERROR)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvaro_bankfile_fuzz kelvaro_chirp_csv_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/csv-corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvaro_bankfile_fuzz kelvaro_chirp_csv_fuzz \
+	  kelvaro_import_formats_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/csv-corpus $(FUZZ_BUILD)/import-corpus
 
 fuzz-short: fuzz-build
-	$(call FUZZ_RUN,bankfile,bankfile.dict,$$(( $(FUZZ_SHORT_SECONDS) / 2 )),corpus,corpus)
-	$(call FUZZ_RUN,chirp_csv,chirp_csv.dict,$$(( $(FUZZ_SHORT_SECONDS) / 2 )),csv-corpus,csv_corpus)
+	$(call FUZZ_RUN,bankfile,bankfile.dict,$$(( $(FUZZ_SHORT_SECONDS) / 3 )),corpus,corpus)
+	$(call FUZZ_RUN,chirp_csv,chirp_csv.dict,$$(( $(FUZZ_SHORT_SECONDS) / 3 )),csv-corpus,csv_corpus)
+	$(call FUZZ_RUN,import_formats,import_formats.dict,$$(( $(FUZZ_SHORT_SECONDS) / 3 )),import-corpus,import_corpus)
 
 fuzz: fuzz-build
-	$(call FUZZ_RUN,bankfile,bankfile.dict,$$(( $(FUZZ_SECONDS) / 2 )),corpus,corpus,-fork=$(JOBS))
-	$(call FUZZ_RUN,chirp_csv,chirp_csv.dict,$$(( $(FUZZ_SECONDS) / 2 )),csv-corpus,csv_corpus,-fork=$(JOBS))
+	$(call FUZZ_RUN,bankfile,bankfile.dict,$$(( $(FUZZ_SECONDS) / 3 )),corpus,corpus,-fork=$(JOBS))
+	$(call FUZZ_RUN,chirp_csv,chirp_csv.dict,$$(( $(FUZZ_SECONDS) / 3 )),csv-corpus,csv_corpus,-fork=$(JOBS))
+	$(call FUZZ_RUN,import_formats,import_formats.dict,$$(( $(FUZZ_SECONDS) / 3 )),import-corpus,import_corpus,-fork=$(JOBS))
 
 # The benchmarks: a build of their own, of the program as make run, make install and make
 # package build it (RelWithDebInfo), run once, two tables of every figure beside its target:

@@ -33,11 +33,13 @@ constexpr const char* kUsage =
     "Keep the channel listings of a radio scanner, one bank at a time, on full-screen\n"
     "text screens; with FILE, start with that bank file open in the utility menu.\n"
     "\n"
-    "Exchange banks with CHIRP and other radio-programming tools as CHIRP CSV files:\n"
+    "Exchange banks with CHIRP and other radio-programming tools as CHIRP CSV files,\n"
+    "and import the lists of RadioReference, scanner-programming tools, gqrx, SDR++\n"
+    "and SDR#:\n"
     "  export    write the bank of BANKFILE as CSV to CSVFILE, or to standard output\n"
     "            when CSVFILE is - or missing; several bank files (NAME.#N), or\n"
     "            --output, write one CSV of all their channels, with each row's bank\n"
-    "  import    read the CSV of CSVFILE (standard input when it is -) and write\n"
+    "  import    read the list of CSVFILE (standard input when it is -) and write\n"
     "            it as the bank file BANKFILE, whose name is NAME.#N, N being the\n"
     "            bank number from 0 to 15; or merge it into BANKFILE; or write its\n"
     "            banks into DIR\n"
@@ -65,6 +67,8 @@ constexpr const char* kUsage =
     "                             CSV names, or its channels cut into banks\n"
     "      --bank-size=N        with --into, the channels of a bank cut from a CSV\n"
     "                             without banks, 1 to 105 (default: 100)\n"
+    "      --format=NAME        read CSVFILE as chirp, radioreference, scanner, gqrx,\n"
+    "                             sdrpp or sdrsharp (default: as its content shows)\n"
     "\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
@@ -98,6 +102,7 @@ enum OptionId : int {
   kInto,
   kBankSize,
   kOutput,
+  kFormat,
   kFindText,
   kFindField,
   kFindWithin,
@@ -132,6 +137,7 @@ constexpr option kImportOptions[] = {
     {"merge", no_argument, nullptr, kMerge},
     {"into", required_argument, nullptr, kInto},
     {"bank-size", required_argument, nullptr, kBankSize},
+    {"format", required_argument, nullptr, kFormat},
     kEndOfOptions,
 };
 constexpr option kFindOptions[] = {
@@ -253,6 +259,12 @@ std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
       }
       command.bankSize = static_cast<int>(number);
       parsed.bankSizeGiven = true;
+      return "";
+    case kFormat:
+      command.format = ImportFormatNamed(value);
+      if (!command.format) {
+        return "invalid format " + Quoted(value) + ": one of " + ImportFormatNames();
+      }
       return "";
     case kOutput:
       if (value.empty()) return "a file name cannot be empty";
@@ -437,6 +449,9 @@ std::string FinishImport(Parsed& parsed) {
   command.bankFile = operands[1];
   command.bankNumber = BankNumberOfFileName(command.bankFile);
   if (command.bankNumber < 0) return NoBankFileName(command.bankFile);
+  if (command.merge && command.format && *command.format != ImportFormat::Chirp) {
+    return "option '--format' does not go with --merge: a radio's CSV is CHIRP's";
+  }
   if (command.merge && !parsed.bankOption.empty()) {
     return "option " + Quoted(parsed.bankOption) +
            " does not go with --merge: the bank file keeps its own";

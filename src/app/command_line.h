@@ -11,6 +11,7 @@
 #include "app/find.h"
 #include "app/list.h"
 #include "app/print_command.h"
+#include "files/import_formats.h"
 
 namespace kelvaro {
 
@@ -26,12 +27,13 @@ struct CommandLine {
   std::optional<long> firstChannel;
   std::optional<int> channelCount;
   bool force = false;
-  bool merge = false;         // an import merged into the existing bank file
-  bool severalBanks = false;  // an export with the bank columns
-  std::string into;           // an import into a directory of bank files
-  int bankSize = 100;         // the channels of a bank cut from a CSV without bank columns
-  int bankNumber = 0;         // an import's, from the bank file's name
-  std::string problem;        // Wrong: the message as it is written, "kelvaro: ..." and a newline
+  bool merge = false;                  // an import merged into the existing bank file
+  bool severalBanks = false;           // an export with the bank columns
+  std::string into;                    // an import into a directory of bank files
+  int bankSize = 100;                  // the channels of a bank cut from a CSV without bank columns
+  int bankNumber = 0;                  // an import's, from the bank file's name
+  std::optional<ImportFormat> format;  // an import's, when --format names one
+  std::string problem;  // Wrong: the message as it is written, "kelvaro: ..." and a newline
   FindOptions find;
   ListOptions list;
   PrintOptions print;

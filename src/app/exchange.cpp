@@ -48,16 +48,26 @@ std::string DescriptionOfName(std::string_view path) {
   return Cp437FromUtf8(name).substr(0, kBankDescriptionWidth);
 }
 
-// Reads the CSV of a file or, for "-", of standard input.
+// Reads the CSV of a file or, for "-", of standard input: a regular file there is refused by
+// its size before it is read, as a named one is, and a pipe as soon as it brings more than the
+// largest file, which is all it is ever given room for.
 std::string ReadCsv(const std::string& path, std::FILE* in) {
   if (path != "-") return ReadHostFile(path);
   constexpr std::size_t kLargestCsv = 64 * 1024 * 1024;
   std::string bytes;
+  struct stat status;
+  const int descriptor = fileno(in);
+  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    const off_t offset = lseek(descriptor, 0, SEEK_CUR);
+    const off_t left = status.st_size - (offset > 0 ? offset : 0);
+    if (left > static_cast<off_t>(kLargestCsv)) throw Fault(kUnidentified, "file too large");
+    if (left > 0) bytes.reserve(static_cast<std::size_t>(left));
+  }
   std::array<char, 65536> buffer;
   for (;;) {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (bytes.size() + got > kLargestCsv) throw Fault(kUnidentified, "file too large");
     bytes.append(buffer.data(), got);
-    if (bytes.size() > kLargestCsv) throw Fault(kUnidentified, "file too large");
     if (got < buffer.size()) break;
   }
   if (std::ferror(in) != 0) throw Fault(kUnidentified, std::strerror(errno != 0 ? errno : EIO));
@@ -160,7 +170,8 @@ int RunImportInto(const CommandLine& command, std::FILE* in, std::FILE* err) {
   std::vector<NamedBank> banks;
   std::vector<std::string> notices;
   try {
-    banks = ImportCsvBanks(bytes, command.bankSize, DescriptionOfName(command.csvFile), &notices);
+    banks = ImportCsvBanks(bytes, command.bankSize, DescriptionOfName(command.csvFile), &notices,
+                           command.format, command.firstChannel.value_or(1));
   } catch (const CsvError& error) {
     Say(err, CsvName(command.csvFile) + ": " + error.what());
     return kExitRefused;
@@ -277,6 +288,7 @@ int RunImport(const CommandLine& command, std::FILE* in, std::FILE* err) {
                                             : DescriptionOfName(command.csvFile);
   options.firstChannel = command.firstChannel;
   options.channelCount = command.channelCount;
+  options.format = command.format;
   BankRecord bank;
   auto row = std::make_unique<BankRow>();
   std::vector<std::string> notices;

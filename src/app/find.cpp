@@ -147,17 +147,19 @@ std::optional<TextField> TextFieldNamed(std::string_view name) {
 std::optional<std::int64_t> KilohertzAsHertz(std::string_view kilohertz) {
   // Read as if it were megahertz, the text's value comes to the millihertz; a tolerance finer
   // than the hertz that frequencies are kept to would round, so it is refused.
-  bool rounded = false;
-  const std::optional<Frequency> read = ReadFrequency(kilohertz, &rounded);
-  if (!read || rounded || read->hertz() < 0 || read->hertz() % kHertzPerKilohertz != 0) {
+  const FrequencyReading read = ReadFrequency(kilohertz);
+  const std::int64_t hertz = read.frequency.hertz();
+  if (!read.read() || read.rounded || hertz < 0 || hertz % kHertzPerKilohertz != 0) {
     return std::nullopt;
   }
-  return read->hertz() / kHertzPerKilohertz;
+  return hertz / kHertzPerKilohertz;
 }
 
 std::optional<Frequency> QueriedFrequency(const FindOptions& options) {
   if (options.text || !options.fields.empty()) return std::nullopt;
-  return ReadFrequency(options.query);
+  const FrequencyReading read = ReadFrequency(options.query);
+  if (!read.read()) return std::nullopt;
+  return read.frequency;
 }
 
 int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err) {

@@ -78,8 +78,9 @@ struct Scan {
 constexpr long long kExponentCap = 1'000'000;  // far beyond any digit a frequency keeps
 
 // Reads the number the way `lenient` asks: blanks ignored and an exponent after E or D taken,
-// with whatever follows left over; or the text a decimal number as a whole.
-Scan ScanNumber(std::string_view text, bool lenient) {
+// with whatever follows left over; or the text a decimal number as a whole, with an exponent
+// after E only where `exponent` allows one.
+Scan ScanNumber(std::string_view text, bool lenient, bool exponent = false) {
   Scan scan;
   std::size_t position = 0;
   auto next = [&]() -> char {
@@ -108,7 +109,9 @@ Scan ScanNumber(std::string_view text, bool lenient) {
   scan.exponent = -decimals;
 
   const char letter = next();
-  if (lenient && (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd')) {
+  const bool exponentLetter =
+      letter == 'E' || letter == 'e' || (lenient && (letter == 'D' || letter == 'd'));
+  if ((lenient || exponent) && exponentLetter) {
     const std::size_t before = position;
     ++position;
     bool negativeExponent = false;
@@ -135,10 +138,11 @@ Scan ScanNumber(std::string_view text, bool lenient) {
   return scan;
 }
 
-// The scanned number in hertz, rounded (halves away from zero); nullopt beyond the limit.
-std::optional<Frequency> InHertz(const Scan& scan, bool* rounded) {
+// The scanned number in hertz, rounded (halves away from zero); nullopt beyond the limit. The
+// number counts units of `decimals` decimals of a hertz: 6 for MHz, 0 for hertz.
+std::optional<Frequency> InHertz(const Scan& scan, bool* rounded, int decimals = kHertzDecimals) {
   if (rounded != nullptr) *rounded = false;
-  const long long shift = scan.exponent + kHertzDecimals;
+  const long long shift = scan.exponent + decimals;
   const auto size = static_cast<long long>(scan.digits.size());
   const long long kept = std::min(size, size + shift);
   if (kept > static_cast<long long>(kLimitDigits) ||
@@ -165,13 +169,22 @@ std::optional<Frequency> InHertz(const Scan& scan, bool* rounded) {
 
 }  // namespace
 
-std::optional<Frequency> ReadFrequency(std::string_view megahertz, bool* rounded) {
-  const Scan scan = ScanNumber(megahertz, false);
+FrequencyReading ReadFrequency(std::string_view text, FrequencyUnit unit, bool exponent) {
+  FrequencyReading reading;
+  const Scan scan = ScanNumber(text, false, exponent);
   if (!scan.complete) {
-    if (rounded != nullptr) *rounded = false;
-    return std::nullopt;
+    reading.fault = FrequencyReading::Fault::NotANumber;
+    return reading;
   }
-  return InHertz(scan, rounded);
+  const std::optional<Frequency> frequency =
+      InHertz(scan, &reading.rounded, unit == FrequencyUnit::Megahertz ? kHertzDecimals : 0);
+  if (!frequency) {
+    reading.fault = FrequencyReading::Fault::TooLarge;
+    reading.rounded = false;
+    return reading;
+  }
+  reading.frequency = *frequency;
+  return reading;
 }
 
 std::optional<Frequency> FrequencyValue(std::string_view text, bool* rounded) {
@@ -236,17 +249,10 @@ std::string FieldFrequency(Frequency frequency) {
 }
 
 std::string BankFileFrequency(Frequency frequency) {
-  constexpr std::size_t kRealDigits = 7;
-  const DecimalDigits exact = ExactDigits(frequency);
-  if (exact.digits.size() <= kRealDigits) {
-    std::string text = RealText(exact);
-    if (text.front() == ' ') text.erase(0, 1);
-    return text;
-  }
-  // More digits than a real's text holds: every decimal the frequency needs.
-  std::string text = FixedText(frequency, kHertzDecimals);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
+  // The exact value as a real's number text, written out in full where it has more digits
+  // than a real keeps.
+  std::string text = NumberText(ExactDigits(frequency));
+  if (text.front() == ' ') text.erase(0, 1);
   return text;
 }
 

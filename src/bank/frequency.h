@@ -30,10 +30,27 @@ class Frequency {  // exact, a whole number of hertz; 0 means the slot holds no 
 // The largest magnitude a frequency holds: 10^12 MHz, far beyond any radio and any field.
 inline constexpr std::int64_t kFrequencyLimitHertz = 1'000'000'000'000'000'000;
 
-// Reads a decimal MHz text exactly (an optional sign, digits with at most one point, nothing
-// else); more than six decimals are rounded to the hertz (half away from zero) and *rounded is
-// set. nullopt when the text is no decimal number, or one beyond kFrequencyLimitHertz.
-std::optional<Frequency> ReadFrequency(std::string_view megahertz, bool* rounded = nullptr);
+// The unit a frequency text is written in.
+enum class FrequencyUnit { Megahertz, Hertz };
+
+// What reading a frequency text gave: the frequency, or why there is none.
+struct FrequencyReading {
+  enum class Fault {
+    None,
+    NotANumber,  // not a decimal number as a whole (an empty text is none either)
+    TooLarge,    // beyond kFrequencyLimitHertz
+  };
+  Frequency frequency;  // 0 unless fault is None
+  Fault fault = Fault::None;
+  bool rounded = false;  // it had decimals below the hertz, rounded half away from zero
+  bool read() const { return fault == Fault::None; }
+};
+
+// Reads a decimal text exactly: an optional sign, digits with at most one point, and with
+// exponent an "e" or "E", an optional sign and digits (as JSON writes a number); nothing else,
+// not even a blank. Decimals below the hertz are rounded half away from zero.
+FrequencyReading ReadFrequency(std::string_view text, FrequencyUnit unit = FrequencyUnit::Megahertz,
+                               bool exponent = false);
 
 // The numeric value of a text as a frequency, the way a typed field and a bank file's item are
 // read: blanks are ignored and the longest leading decimal number (sign, digits, one point, an

@@ -1,8 +1,8 @@
 // Banks as CHIRP's generic CSV files, the common ground of radio-programming tools. The
 // export writes CHIRP's own columns, then three of KELVARO's that keep the exact mode,
-// location and other texts; the import reads any CSV with a Frequency column. Bank texts are
-// code page 437, CSV files UTF-8. The export and the modes are chirp_csv.cpp's, the imports
-// chirp_import.cpp's.
+// location and other texts; the import reads any CSV with a Frequency column, and the other
+// formats of import_formats.h. Bank texts are code page 437, files UTF-8. The export and the
+// modes are chirp_csv.cpp's, the imports chirp_import.cpp's.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "bank/bank.h"
 #include "files/csv.h"
+#include "files/import_formats.h"
 
 namespace kelvaro {
 
@@ -61,21 +62,24 @@ std::string ExportCsvRows(const NamedBank& bank);
 
 struct ImportOptions {
   int bankNumber = 0;
-  std::string description;           // code page 437; cut to 27 characters
-  std::optional<long> firstChannel;  // otherwise the lowest Location
-  std::optional<int> channelCount;   // otherwise enough for the highest Location
+  std::string description;             // code page 437; cut to 27 characters
+  std::optional<long> firstChannel;    // otherwise the lowest Location
+  std::optional<int> channelCount;     // otherwise enough for the highest Location
+  std::optional<ImportFormat> format;  // otherwise the format the file is recognised as
 };
 
 // The options that import a bank's export as that bank again: its bank number, description,
 // first channel and channel count.
 ImportOptions ImportOptionsOf(const BankRecord& bank);
 
-// Reads a CHIRP CSV into a bank header and its row; throws CsvError, leaving both untouched.
-// Columns are found by their header names in any order (case does not matter), unknown ones
-// are ignored; quoted fields, CR LF, LF or CR line ends and a byte-order mark are read.
-// Every value the import had to change (a frequency rounded to the hertz, a text cut to its
-// field's width, a character code page 437 lacks) is added to notices, when given, one line
-// each naming the line and the column.
+// Reads a file of any format the import knows (a CHIRP CSV, for one) into a bank header and its
+// row; throws CsvError naming the first line at fault, leaving both untouched. Columns are
+// found by their header names in any order (case and blanks do not matter); quoted fields,
+// CR LF, LF or CR line ends and a byte-order mark are read. The columns not read are added to
+// notices, when given, in one line; so is every value the import had to change (a frequency
+// rounded to the hertz, a text cut to its field's width, a character code page 437 lacks), one
+// line each naming the line and the column, past ten of a kind in a column only their number.
+// The rows of a format without channel numbers are the channels from the first channel, or 1.
 void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord& bank, BankRow& row,
                std::vector<std::string>* notices = nullptr);
 
@@ -83,9 +87,12 @@ void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord&
 // they name; without them, the channels cut into banks of bankSize channels by Location (bank
 // k holds Locations k * bankSize + 1 to (k + 1) * bankSize, or from k * bankSize with a
 // Location 0), each BANKk.#k with the description "name k"; sixteen banks at most. Banks
-// that would hold no channel are left out. Throws CsvError.
+// that would hold no channel are left out. A file of another format is cut the same way, its
+// rows numbered from firstRow where it has no channel numbers. Throws CsvError.
 std::vector<NamedBank> ImportCsvBanks(std::string_view bytes, int bankSize, const std::string& name,
-                                      std::vector<std::string>* notices = nullptr);
+                                      std::vector<std::string>* notices = nullptr,
+                                      std::optional<ImportFormat> format = std::nullopt,
+                                      long firstRow = 1);
 
 // The bank file and the CSV file as a merge's messages name them.
 struct MergeNames {

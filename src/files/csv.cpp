@@ -57,9 +57,20 @@ bool CsvReader::ReadField() {
       return false;
     }
     // A quote after the closing one, or inside an unquoted field, is taken as it stands.
-    field_.push_back(c);
+    Keep(c);
   }
   return false;
+}
+
+void CsvReader::Keep(char c) {
+  // A field is never held beyond the longest a file may have: a huge one costs no memory.
+  if (field_.size() == kLongestCell) {
+    throw CsvError("line " + std::to_string(recordLine_) + ", column " +
+                       std::to_string(column_ + 1) + ": the value is longer than " +
+                       std::to_string(kLongestCell) + " bytes",
+                   recordLine_, column_ + 1);
+  }
+  field_.push_back(c);
 }
 
 void CsvReader::ReadQuoted() {
@@ -79,7 +90,7 @@ void CsvReader::ReadQuoted() {
     } else if (c == '\r') {
       if (AtEnd() || bytes_[position_] != '\n') ++line_;
     }
-    field_.push_back(c);
+    Keep(c);
   }
 }
 

@@ -17,6 +17,9 @@ struct CsvError : std::runtime_error {
   long column;
 };
 
+// The longest value one field (a cell) of a file may hold; no format needs more.
+inline constexpr std::size_t kLongestCell = 4096;
+
 // A field without the blanks and tabs around it.
 std::string_view TrimmedField(std::string_view text);
 // A text without the blanks that pad it on the right.
@@ -36,7 +39,8 @@ class CsvReader {
   long RecordLine() const { return recordLine_; }
 
   // Reads one record, calling visit(column, text) for each field, columns from 0. Returns
-  // whether any field held something. Throws CsvError for a quoted field left open.
+  // whether any field held something. Throws CsvError for a quoted field left open, and for a
+  // field longer than kLongestCell (its column from 1 in the error).
   template <typename Visit>
   bool ReadRecord(Visit&& visit) {
     recordLine_ = line_;
@@ -44,6 +48,7 @@ class CsvReader {
     long column = 0;
     for (;;) {
       field_.clear();
+      column_ = column;
       const bool more = ReadField();
       anything = anything || !field_.empty();
       visit(column, std::string_view(field_));
@@ -56,11 +61,13 @@ class CsvReader {
   // Reads one field into field_; true when another field of the record follows.
   bool ReadField();
   void ReadQuoted();
+  void Keep(char c);
 
   std::string_view bytes_;
   std::size_t position_ = 0;
   long line_ = 1;
   long recordLine_ = 1;
+  long column_ = 0;
   std::string field_;
 };
 

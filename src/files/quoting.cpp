@@ -7,6 +7,18 @@ namespace kelvaro {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr std::size_t kShownCharacters = 60;
+constexpr std::string_view kCutMark = "...";
+
+// The bytes of the first kShownCharacters characters of a text.
+std::size_t ShownBytes(std::string_view text) {
+  std::size_t position = 0;
+  for (std::size_t characters = 0; characters < kShownCharacters && position < text.size();
+       ++characters) {
+    NextCodePoint(text, position);
+  }
+  return position;
+}
 
 void AppendControl(std::string& out, long c) {
   switch (c) {
@@ -71,6 +83,28 @@ std::string EscapedText(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string QuotedValue(std::string_view text) {
+  const std::size_t shown = ShownBytes(text);
+  std::string out = Quoted(text.substr(0, shown));
+  if (shown < text.size()) out += kCutMark;
+  return out;
+}
+
+std::string ShortenedText(std::string_view text) {
+  const std::size_t shown = ShownBytes(text);
+  std::string out(text.substr(0, shown));
+  if (shown < text.size()) out += kCutMark;
+  return out;
+}
+
+std::string ListedName(std::string_view text) {
+  for (std::size_t position = 0; position < text.size();) {
+    const long c = NextCodePoint(text, position);
+    if (c < ' ' || (c >= 0x7F && c < 0xA0) || c == ',' || c == '\\') return QuotedValue(text);
+  }
+  return ShortenedText(text);
 }
 
 std::string QuotedIfNeeded(std::string_view text) {

@@ -113,12 +113,17 @@ DecimalDigits ExactDigits(double value) {
 std::string RealText(const DecimalDigits& exact) {
   DecimalDigits number = exact;
   RoundToDigits(number, kRealDigits);
+  return NumberText(number);
+}
+
+std::string NumberText(const DecimalDigits& number) {
   std::string text = number.negative && !number.digits.empty() ? "-" : " ";
   if (number.digits.empty()) return text + "0";
 
   const int scientificExponent = number.exponent - 1;
   const auto size = static_cast<int>(number.digits.size());
-  if (scientificExponent >= kLowestFixedExponent && scientificExponent <= kHighestFixedExponent) {
+  if (size > kRealDigits ||
+      (scientificExponent >= kLowestFixedExponent && scientificExponent <= kHighestFixedExponent)) {
     if (number.exponent > 0) {
       const int integerDigits = std::min(number.exponent, size);
       text.append(number.digits, 0, static_cast<std::size_t>(integerDigits));

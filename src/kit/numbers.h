@@ -24,6 +24,10 @@ DecimalDigits ExactDigits(double value);
 
 // A decimal as RealText writes a real: rounded to 7 significant digits, halves away from zero.
 std::string RealText(const DecimalDigits& number);
+// A decimal as RealText lays a real out, but not rounded: a number of more than 7 significant
+// digits is written out in full (1234.56789 gives " 1234.56789", 150000000.5 " 150000000.5"),
+// one of 7 or fewer as RealText writes it (" 1.5E+08").
+std::string NumberText(const DecimalDigits& number);
 
 // A single-precision real with at most 7 significant digits, rounded (halves away from
 // zero), a blank or a minus sign in front, no trailing zeros, no point for a whole number

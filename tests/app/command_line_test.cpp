@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--description", "Fire, rescue"},
                   Action::Import,
                   ""},
-        ParseCase{{"--fo", "import", "a.csv", "police.#15"}, Action::Import, ""},
+        ParseCase{{"--forc", "import", "a.csv", "police.#15"}, Action::Import, ""},
         ParseCase{{"export", "A.#1", "B.#2", "C.#15"}, Action::Export, ""},
         ParseCase{{"export", "A.#1", "--output=all.csv"}, Action::Export, ""},
         ParseCase{{"import", "-", "A.#1", "--merge"}, Action::Import, ""},
@@ -111,7 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-x"}, Action::Wrong, "invalid option -- 'x'"},
         ParseCase{{"--f", "import", "a.csv", "A.#1"},
                   Action::Wrong,
-                  "option '--f' is ambiguous; possibilities: '--first-channel' '--force'"},
+                  "option '--f' is ambiguous; possibilities: '--first-channel' '--force' "
+                  "'--format'"},
+        ParseCase{{"import", "a.csv", "A.#1", "--format=csv"},
+                  Action::Wrong,
+                  "invalid format 'csv': one of chirp, radioreference, scanner, gqrx, sdrpp, "
+                  "sdrsharp"},
+        ParseCase{{"import", "a.csv", "A.#1", "--merge", "--format=gqrx"},
+                  Action::Wrong,
+                  "option '--format' does not go with --merge: a radio's CSV is CHIRP's"},
         ParseCase{{"--help=yes"}, Action::Wrong, "option '--help' doesn't allow an argument"},
         ParseCase{{"import", "a.csv", "A.#1", "--channels"},
                   Action::Wrong,
@@ -174,6 +182,7 @@ std::string Told(const CommandLine& command) {
   if (command.channelCount) add("channels=" + std::to_string(*command.channelCount));
   if (command.force) add("force");
   if (command.merge) add("merge");
+  if (command.format) add("format=" + std::string(ImportFormatName(*command.format)));
   if (!command.into.empty()) add("into=" + command.into);
   if (command.bankSize != 100) add("bank-size=" + std::to_string(command.bankSize));
   if (!command.csvFile.empty()) add("csv=" + command.csvFile);
@@ -212,7 +221,18 @@ TEST_P(CommandLineTold, TakesTheOptionsOfItsOwnCommand) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, CommandLineTold,
     ::testing::Values(
-        ToldCase{{"import", "a.csv", "A.#1", "--fo"}, Action::Import, "force csv=a.csv bank=A.#1"},
+        ToldCase{
+            {"import", "a.csv", "A.#1", "--forc"}, Action::Import, "force csv=a.csv bank=A.#1"},
+        // Import has --format too: --fo is no longer enough there, as it is for the others.
+        ToldCase{{"import", "a.csv", "A.#1", "--fo"},
+                 Action::Wrong,
+                 "option '--fo' is ambiguous; possibilities: '--force' '--format'"},
+        ToldCase{{"import", "a.gqrx", "--form=gqrx", "--into=d"},
+                 Action::Import,
+                 "format=gqrx into=d csv=a.gqrx"},
+        ToldCase{{"import", "a.csv", "A.#1", "--merge", "--format=chirp"},
+                 Action::Import,
+                 "merge format=chirp csv=a.csv bank=A.#1"},
         ToldCase{{"import", "--desc", "Fire", "a.csv", "--fi=-5", "A.#1", "--ch", "7"},
                  Action::Import,
                  "description=Fire first-channel=-5 channels=7 csv=a.csv bank=A.#1"},
@@ -235,13 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
         ToldCase{{"import", "a.csv", "A.#1", "--force=yes"},
                  Action::Wrong,
                  "option '--force' doesn't allow an argument"},
-        ToldCase{{"import", "a.csv", "A.#1", "--fo=yes"},
+        ToldCase{{"import", "a.csv", "A.#1", "--forc=yes"},
                  Action::Wrong,
                  "option '--force' doesn't allow an argument"},
         ToldCase{
             {"export", "A.#1", "--out"}, Action::Wrong, "option '--output' requires an argument"},
         // Permutation: the options before, between and after the operands.
-        ToldCase{{"--fo", "import", "a.csv", "A.#1"}, Action::Import, "force csv=a.csv bank=A.#1"},
+        ToldCase{
+            {"--forc", "import", "a.csv", "A.#1"}, Action::Import, "force csv=a.csv bank=A.#1"},
         ToldCase{{"--description=Fire", "import", "a.csv", "A.#1"},
                  Action::Import,
                  "description=Fire csv=a.csv bank=A.#1"},
@@ -290,7 +311,7 @@ TEST(CommandLineParse, WithPosixlyCorrectOptionsEndAtTheFirstOperand) {
   const std::vector<ToldCase> cases = {
       {{"import", "a.csv", "A.#1", "--force"}, Action::Wrong, "extra operand '--force'"},
       {{"import", "--force", "a.csv", "A.#1"}, Action::Import, "force csv=a.csv bank=A.#1"},
-      {{"--fo", "import", "a.csv", "A.#1"}, Action::Import, "force csv=a.csv bank=A.#1"},
+      {{"--forc", "import", "a.csv", "A.#1"}, Action::Import, "force csv=a.csv bank=A.#1"},
       {{"export", "A.#1", "--output=x.csv"}, Action::Export, "csv=--output=x.csv bank=A.#1"},
       {{"POLICE.#3", "--help"}, Action::Wrong, "extra operand '--help'"},
   };
@@ -431,7 +452,8 @@ TEST_F(CommandLineRun, GetoptsMessagesGoToTheErrorStreamGiven) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err, "kelvaro: unrecognized option '--bogus'\nTry 'kelvaro --help'.\n");
   EXPECT_EQ(ambiguous.err,
-            "kelvaro: option '--f' is ambiguous; possibilities: '--first-channel' '--force'\n"
+            "kelvaro: option '--f' is ambiguous; possibilities: '--first-channel' '--force' "
+            "'--format'\n"
             "Try 'kelvaro --help'.\n");
   EXPECT_EQ(missing.err,
             "kelvaro: option '--channels' requires an argument\nTry 'kelvaro --help'.\n");
@@ -529,7 +551,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "@/bad.csv: line 3, column 2 (Frequency): 'abc' is not a frequency in MHz"},
         BadInputCase{"NoFrequencyColumn",
                      {"import", "@/name.csv", "@/NEW.#1"},
-                     "@/name.csv: line 1: the header line names no Frequency column"},
+                     "@/name.csv: line 1: the header line names no Frequency column, and the file "
+                     "is in none of the other formats the import reads (--format=chirp, "
+                     "radioreference, scanner, gqrx, sdrpp, sdrsharp)"},
         BadInputCase{"MissingBankFile",
                      {"export", "@/NONE.#1", "@/out.csv"},
                      "cannot read '@/NONE.#1': No such file or directory"},
@@ -835,6 +859,91 @@ TEST_F(CommandLineRun, ImportsFromStandardInput) {
   EXPECT_EQ(refused.err,
             "kelvaro: standard input: line 2, column 2 (Frequency): 'x' is not a "
             "frequency in MHz\n");
+}
+
+// The lists a scanner owner has, from their programs' documented columns (the headers are in
+// tests/files/import_formats_test.cpp's fixtures), as the command line takes them.
+TEST_F(CommandLineRun, ARadioReferenceDownloadBecomesABank) {
+  WriteFile(File("county.csv"),
+            "\"Frequency Output\",\"Frequency Input\",\"FCC Callsign\",\"Agency/Category\","
+            "Description,\"Alpha Tag\",\"PL Output Tone\",\"PL Input Tone\",Mode,"
+            "\"Class Station Code\",Tag\n"
+            "\"155.47500\",\"\",\"KA1234\",\"Sheriff\",\"Dispatch\",\"SO Disp\",\"103.5 PL\","
+            "\"\",\"FMN\",\"FB2\",\"Law Dispatch\"\n"
+            "\"155.59500\",\"\",\"KA1234\",\"Sheriff\",\"Tactical\",\"SO Tac\",\"\",\"\","
+            "\"FM\",\"FB2\",\"Law Tac\"\n");
+  const Outcome imported = RunKelvaro({"import", File("county.csv"), File("SHERIFF.#2")});
+  EXPECT_EQ(imported.status, 0);
+  EXPECT_EQ(imported.err, "kelvaro: " + File("county.csv") +
+                              ": columns not read: Frequency Input, FCC Callsign, PL Input Tone, "
+                              "Class Station Code\n");
+  EXPECT_EQ(ReadFile(File("SHERIFF.#2")),
+            "2,\"county\"\r\n2,1\r\n1\r\n155.475,\"NFM\",\"Sheriff        \"\r\n"
+            "\"SO Disp             \",\"PL 103.5 Dispatch        \"\r\n2\r\n"
+            "155.595,\"FM \",\"Sheriff        \"\r\n\"SO Tac              \","
+            "\"Tactical                 \"\r\n\x1a");
+}
+
+TEST_F(CommandLineRun, HertzInAMegahertzColumnIsRefusedAndNothingIsWritten) {
+  WriteFile(File("air.csv"), "Name,Frequency,Mode\nTower,118300000,AM\n");
+  const Outcome refused = RunKelvaro({"import", File("air.csv"), File("AIR.#1")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "kelvaro: " + File("air.csv") +
+                             ": line 2, column 2 (Frequency): a channel cannot hold the frequency "
+                             "118300000 MHz: it must not be 0, and lie above -1000 MHz and below "
+                             "10000 MHz; the value looks like hertz or kilohertz, and the column "
+                             "is read in MHz\n");
+  EXPECT_FALSE(std::filesystem::exists(File("AIR.#1")));
+}
+
+TEST_F(CommandLineRun, AFormatIsForcedByName) {
+  // Channel and Modulation beside a Location: CHIRP's by its content.
+  WriteFile(File("both.csv"), "Channel,Modulation,Location,Frequency\n7,NFM,3,146.52\n");
+  const Outcome chirp = RunKelvaro({"import", File("both.csv"), File("A.#1")});
+  EXPECT_EQ(chirp.status, 0) << chirp.err;
+  EXPECT_EQ(ReadFile(File("A.#1")).substr(0, 21), "1,\"both\"\r\n1,3\r\n3\r\n146");
+  const Outcome scanner =
+      RunKelvaro({"import", File("both.csv"), File("B.#1"), "--format=scanner"});
+  EXPECT_EQ(scanner.status, 0) << scanner.err;
+  EXPECT_EQ(ReadFile(File("B.#1")).substr(0, 29), "1,\"both\"\r\n1,7\r\n7\r\n146.52,\"NFM");
+  EXPECT_EQ(scanner.err, "kelvaro: " + File("both.csv") + ": columns not read: Location\n");
+}
+
+TEST_F(CommandLineRun, ListsOfAnyFormatAreCutIntoBanks) {
+  std::string bookmarks = "# Frequency ; Name ; Modulation ; Bandwidth ; Tags\n";
+  for (int i = 0; i < 30; ++i) {
+    bookmarks += std::to_string(446'006'250 + 12'500 * i) + " ; PMR " + std::to_string(i + 1) +
+                 " ; Narrow FM ; 12500 ; PMR\n";
+  }
+  WriteFile(File("bookmarks.csv"), bookmarks);
+  std::filesystem::create_directory(File("banks"));
+  const Outcome imported =
+      RunKelvaro({"import", File("bookmarks.csv"), "--into=" + File("banks"), "--bank-size=20"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(ReadFile(File("banks/BANK1.#1")).substr(0, 63),
+            "1,\"bookmarks 1\"\r\n20,21\r\n21\r\n446.25625,\"NFM\",\"PMR            \"\r\n");
+  EXPECT_TRUE(std::filesystem::exists(File("banks/BANK0.#0")));
+}
+
+// A regular file on standard input is refused by its size before a byte is read, as a named
+// one is: this one holds a terabyte of nothing, which reading would take hours over.
+TEST_F(CommandLineRun, AHugeFileOnStandardInputIsRefusedByItsSize) {
+  const std::string path = File("huge.csv");
+  WriteFile(path, "");
+  ASSERT_EQ(truncate(path.c_str(), 1LL << 40), 0);
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  char* errBuffer = nullptr;
+  std::size_t errSize = 0;
+  std::FILE* err = open_memstream(&errBuffer, &errSize);
+  const int status =
+      RunCommand(ParseCommandLine({"import", "-", File("HUGE.#1")}), stdout, err, in);
+  std::fclose(in);
+  std::fclose(err);
+  const std::string said(errBuffer, errSize);
+  std::free(errBuffer);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(said, "kelvaro: cannot read standard input: file too large\n");
 }
 
 TEST_F(CommandLineRun, AnImportSaysWhatItChangedAndSucceeds) {

@@ -53,6 +53,9 @@ TEST(Frequency, EveryPresentationOfTheOrdinaryFrequencies) {
       {0.005_MHz, " 5E-03", "     .005", "   0.005 ", "5E-03", "0.005000", "0.0050"},
       {150'000'000.0_MHz, " 1.5E+08", "150000000.000", "%150000000.000 ", "1.5E+08",
        "150000000.000000", "150000000.0000"},
+      // More digits than a real keeps: the bank file writes every one.
+      {150'000'000.5_MHz, " 1.5E+08", "150000000.500", "%150000000.500 ", "150000000.5",
+       "150000000.500000", "150000000.5000"},
       {1.000001_MHz, " 1.000001", "    1.000", "   1.000 ", "1.000001", "1.000001", "1.000001"},
   };
   for (const Case& c : cases) {
@@ -134,13 +137,51 @@ TEST(Frequency, ReadsADecimalTextExactly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    bool rounded = !c.rounded;
-    const std::optional<Frequency> read = ReadFrequency(c.text, &rounded);
-    ASSERT_EQ(read.has_value(), c.hertz.has_value());
-    if (read) {
-      EXPECT_EQ(read->hertz(), *c.hertz);
-      EXPECT_EQ(rounded, c.rounded);
+    const FrequencyReading reading = ReadFrequency(c.text);
+    ASSERT_EQ(reading.read(), c.hertz.has_value());
+    if (reading.read()) {
+      EXPECT_EQ(reading.frequency.hertz(), *c.hertz);
+      EXPECT_EQ(reading.rounded, c.rounded);
     }
+  }
+}
+
+// The reader says why a text gives no frequency, in either unit, and reads a JSON number's
+// exponent only where it is asked to.
+TEST(Frequency, ReadingSaysWhyNot) {
+  using Fault = FrequencyReading::Fault;
+  struct Case {
+    const char* text;
+    FrequencyUnit unit;
+    bool exponent;
+    Fault fault;
+    std::int64_t hertz;
+    bool rounded;
+  };
+  const Case cases[] = {
+      {"abc", FrequencyUnit::Megahertz, false, Fault::NotANumber, 0, false},
+      {"", FrequencyUnit::Megahertz, false, Fault::NotANumber, 0, false},
+      {"99999999999999999999", FrequencyUnit::Megahertz, false, Fault::TooLarge, 0, false},
+      {"118300000", FrequencyUnit::Hertz, false, Fault::None, 118'300'000, false},
+      {"118300000.5", FrequencyUnit::Hertz, false, Fault::None, 118'300'001, true},
+      {"-0.4", FrequencyUnit::Hertz, false, Fault::None, 0, true},
+      {"1.183e8", FrequencyUnit::Hertz, true, Fault::None, 118'300'000, false},
+      {"1.183E+08", FrequencyUnit::Hertz, true, Fault::None, 118'300'000, false},
+      {"1183e-1", FrequencyUnit::Hertz, true, Fault::None, 118, true},
+      {"1.183e8", FrequencyUnit::Hertz, false, Fault::NotANumber, 0, false},
+      {"1D8", FrequencyUnit::Hertz, true, Fault::NotANumber, 0, false},
+      {"1e", FrequencyUnit::Hertz, true, Fault::NotANumber, 0, false},
+      {"1e30", FrequencyUnit::Hertz, true, Fault::TooLarge, 0, false},
+      {"1000000000000000000", FrequencyUnit::Hertz, false, Fault::None, 1'000'000'000'000'000'000,
+       false},
+      {"1000000000000000001", FrequencyUnit::Hertz, false, Fault::TooLarge, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const FrequencyReading reading = ReadFrequency(c.text, c.unit, c.exponent);
+    EXPECT_EQ(reading.fault, c.fault);
+    EXPECT_EQ(reading.frequency.hertz(), c.hertz);
+    EXPECT_EQ(reading.rounded, c.rounded);
   }
 }
 
@@ -180,8 +221,8 @@ TEST(Frequency, ValueOfATextAsAFieldAndABankFileTakeIt) {
 void ExpectFiledTextsReadBack(Frequency frequency) {
   EXPECT_EQ(FrequencyValue(BankFileFrequency(frequency)), frequency)
       << BankFileFrequency(frequency);
-  EXPECT_EQ(ReadFrequency(CsvFrequency(frequency)), frequency) << CsvFrequency(frequency);
-  EXPECT_EQ(ReadFrequency(MessageFrequency(frequency)), frequency);
+  EXPECT_EQ(ReadFrequency(CsvFrequency(frequency)).frequency, frequency) << CsvFrequency(frequency);
+  EXPECT_EQ(ReadFrequency(MessageFrequency(frequency)).frequency, frequency);
 }
 
 TEST(Frequency, EveryChannelOfTheCommonRastersComesBackExactly) {

@@ -129,7 +129,8 @@ TEST_F(CommandLineBinary, AWrongCommandLineNamesKelvaroWhateverTheProgramsName) 
     const Outcome ambiguous =
         RunProgram(KELVARO_BINARY, {"--f", "import", "a.csv", "A.#1"}, directory.path(), name);
     EXPECT_EQ(ambiguous.err,
-              "kelvaro: option '--f' is ambiguous; possibilities: '--first-channel' '--force'\n"
+              "kelvaro: option '--f' is ambiguous; possibilities: '--first-channel' '--force' "
+              "'--format'\n"
               "Try 'kelvaro --help'.\n")
         << name;
   }
@@ -220,6 +221,27 @@ TEST_F(CommandLineBinary, ExportsToPipesAndStandardOutputAndImportsFromStandardI
       directory.path());
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(Read("BACK.#3"), bank);
+}
+
+// The SDR listener's lists through a pipe, as a user pipes them in: SDR++'s bookmarks (a JSON
+// object of lists, frequencies in hertz as SDR++ writes its numbers) come to the hertz. A pipe
+// that brings more than any file may hold is refused once it has.
+TEST_F(CommandLineBinary, ListsComeThroughAPipeAndAnEndlessPipeIsRefused) {
+  Write("fm.json",
+        "{\"lists\": {\"Airband\": {\"bookmarks\": {\"Tower\": {\"bandwidth\": 8000.0, "
+        "\"frequency\": 118305000.0, \"mode\": 2}}, \"showOnWaterfall\": true}}}");
+  const Outcome imported =
+      RunShell("cat fm.json | \"$KELVARO\" import - AIR.#1 --format=sdrpp", directory.path());
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "kelvaro: standard input: fields not read: bandwidth\n");
+  EXPECT_EQ(Read("AIR.#1"),
+            "1,\"standard input\"\r\n1,1\r\n1\r\n118.305,\"AM \",\"Airband        \"\r\n"
+            "\"Tower               \",\"                         \"\r\n\x1a");
+  const Outcome endless =
+      RunShell("head -c 80000000 /dev/zero | \"$KELVARO\" import - ZERO.#1", directory.path());
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.err, "kelvaro: cannot read standard input: file too large\n");
+  EXPECT_FALSE(std::filesystem::exists(directory.file("ZERO.#1")));
 }
 
 }  // namespace

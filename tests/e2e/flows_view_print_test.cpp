@@ -81,7 +81,7 @@ BankInMemory HarbourInMemory() {
     ChannelRecord& slot = bank.row[static_cast<std::size_t>(channel.number)];
     slot.channelNumber = static_cast<std::int16_t>(channel.number);
     if (*channel.frequency == '\0') continue;
-    slot.frequency = ReadFrequency(channel.frequency).value();
+    slot.frequency = ReadFrequency(channel.frequency).frequency;
     slot.mode = Padded(channel.mode, 3);
     slot.location = Padded(channel.location, 15);
     slot.description = Padded(channel.description, 20);

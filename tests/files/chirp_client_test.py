@@ -112,7 +112,7 @@ def odd_texts():
 def four_decimals():
     bank = Bank(2, "FOUR DECIMALS", 10, 1)
     for number, frequency in enumerate(["151.1375", "1240.0125", "851.0125", "162.4",
-                                        "27.185", ".5", "10000"], start=1):
+                                        "27.185", ".5", "9999.9875"], start=1):
         bank.channel(number, frequency, "FM", "", "CH %d" % number, "")
     return bank
 

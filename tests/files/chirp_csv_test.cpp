@@ -196,12 +196,13 @@ Bank FourDecimals() {
   return bank;
 }
 
+// The frequencies as wide as the channel screens hold them.
 Bank WidestValues() {
   Bank bank(15, 105, 900.0f, "BANK OF THE WIDEST VALUES 1");
-  bank.Channel(900, "999999999", "USB", "LOCATION FIFTEE", "DESCRIPTION TWENTY..",
+  bank.Channel(900, "9999.999999", "USB", "LOCATION FIFTEE", "DESCRIPTION TWENTY..",
                "OTHER INFORMATION 25 CHAR")
-      .Channel(901, "-99999999", "LSB")
-      .Channel(1005, "99999.99", "CW");
+      .Channel(901, "-999.999999", "LSB")
+      .Channel(1005, "1000.000001", "CW");
   return bank;
 }
 
@@ -418,7 +419,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nLocation,Name\n1,A\n",
                     {},
                     {},
-                    "line 2: the header line names no Frequency column",
+                    "line 2: the header line names no Frequency column, and the file is in none "
+                    "of the other formats the import reads (--format=chirp, radioreference, "
+                    "scanner, gqrx, sdrpp, sdrsharp)",
                     2,
                     0},
         RefusedCase{"Utf16",
@@ -471,20 +474,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 2, column 2 (Frequency): '1.4652E2' is not a frequency in MHz",
                     2,
                     2},
-        RefusedCase{"FrequencyZero",
-                    "Location,Frequency\n1,0.000000\n",
+        // 0 MHz is an empty memory in CHIRP's files only (ChirpCsvImport.SkipsEmptyMemories).
+        RefusedCase{"FrequencyZeroInRadioReferencesDownload",
+                    "Frequency Output,Alpha Tag\n0.000000,Tower\n",
                     {},
                     {},
-                    "line 2, column 2 (Frequency): a channel cannot hold the frequency 0.000000 "
-                    "MHz: it must not be 0, and lie from -99999999 to 999999999",
+                    "line 2, column 1 (Frequency Output): a channel cannot hold the frequency "
+                    "0.000000 MHz: it must not be 0, and lie above -1000 MHz and below 10000 MHz",
                     2,
-                    2},
+                    1},
         RefusedCase{"FrequencyBelowOneHertz",
                     "Location,Frequency\n1,0.0000004\n",
                     {},
                     {},
                     "line 2, column 2 (Frequency): a channel cannot hold the frequency 0.0000004 "
-                    "MHz: it must not be 0, and lie from -99999999 to 999999999",
+                    "MHz: it must not be 0, and lie above -1000 MHz and below 10000 MHz",
                     2,
                     2},
         RefusedCase{"FrequencyTooHigh",
@@ -492,7 +496,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     "line 2, column 2 (Frequency): a channel cannot hold the frequency "
-                    "2000000000 MHz: it must not be 0, and lie from -99999999 to 999999999",
+                    "2000000000 MHz: it must not be 0, and lie above -1000 MHz and below 10000 "
+                    "MHz; the value looks like hertz or kilohertz, and the column is read in MHz",
+                    2,
+                    2},
+        // The channel screens' field holds four places before the point.
+        RefusedCase{"FrequencyBeyondTheChannelScreens",
+                    "Location,Frequency\n1,10000\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Frequency): a channel cannot hold the frequency 10000 MHz: "
+                    "it must not be 0, and lie above -1000 MHz and below 10000 MHz; the value "
+                    "looks like hertz or kilohertz, and the column is read in MHz",
+                    2,
+                    2},
+        RefusedCase{"FrequencyBelowTheChannelScreens",
+                    "Location,Frequency\n1,-1000\n",
+                    {},
+                    {},
+                    "line 2, column 2 (Frequency): a channel cannot hold the frequency -1000 MHz: "
+                    "it must not be 0, and lie above -1000 MHz and below 10000 MHz",
                     2,
                     2},
         RefusedCase{"TwoRowsForOneLocation",

@@ -1,7 +1,7 @@
-// libFuzzer target of the CSV import. Any bytes may come: the import either refuses them with
-// a CsvError, leaving its arguments untouched, or gives a sound bank. A bank it accepts is
-// written as a bank file that reads back, and its export imported with the bank's own
-// description, first channel and channel count writes the same bank file again.
+// libFuzzer target of the CSV import, of every CSV format it reads. Any bytes may come: the import
+// either refuses them with a CsvError, leaving its arguments untouched, or gives a sound bank. A
+// bank it accepts is written as a bank file that reads back, and its export imported with the
+// bank's own description, first channel and channel count writes the same bank file again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "bank/bank.h"
 #include "files/bankfile.h"
 #include "files/chirp_csv.h"
+#include "files/import_fields.h"
 
 namespace kelvaro {
 namespace {
@@ -45,10 +46,9 @@ void CheckSound(const BankRecord& bank, const BankRow& row, const ImportOptions&
     const ChannelRecord& record = row[static_cast<std::size_t>(slot)];
     const bool inBank = slot >= bank.slotBase && slot <= bank.channelCount;
     Check(inBank || record.frequency == 0.0_MHz, "a channel outside the bank", slot);
-    // The widest frequencies the channel entry field takes, nine characters.
-    Check(record.frequency.empty() ||
-              (record.frequency >= Frequency::FromHertz(-99'999'999'000'000) &&
-               record.frequency <= Frequency::FromHertz(999'999'999'000'000)),
+    // The frequencies the channel screens' field holds.
+    Check(record.frequency.empty() || (record.frequency >= kLowestChannelFrequency &&
+                                       record.frequency <= kHighestChannelFrequency),
           "frequency beyond the field", slot);
     Check(record.mode.size() == kModeWidth && record.location.size() == kLocationWidth &&
               record.description.size() == kDescriptionWidth && record.other.size() == kOtherWidth,

@@ -7,7 +7,8 @@
 # dpkg database, through DPKG_ADMINDIR). As root the commands would install the packages, so
 # they are run as the user nobody then.
 cmake_minimum_required(VERSION 3.25)
-set(run_packages cmake g++ libacl1-dev libcups2-dev libncurses-dev make pkg-config)
+set(run_packages cmake g++ libacl1-dev libcups2-dev libncurses-dev libpugixml-dev make
+    nlohmann-json3-dev pkg-config)
 
 # nobody must be able to read the Makefile and the empty database, wherever the tree is.
 string(RANDOM LENGTH 12 suffix)
