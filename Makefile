@@ -115,8 +115,14 @@ build-types: deps-test deps-bench
 	  if [ $$type = Release ]; then ./$$dir/tests/kelvaro_tests --gtest_brief=1; fi; \
 	done; done
 
+# The suite again as an ordinary user made for it, on a tmpfs of that user's, in a clone of the
+# committed tree (root only prepares; run by an ordinary user, make test ran as one already).
+.PHONY: test-as-user
+test-as-user: deps-test
+	tools/test-as-user kelvaro-ci JOBS=$(JOBS) $(if $(WERROR),WERROR=$(WERROR))
+
 # CI, step by step, each timed; .ci/run installs the packages and runs this with WERROR=ON.
-CI_STEPS := test test-sanitize build-types fuzz-short format-check
+CI_STEPS := test test-as-user test-sanitize build-types fuzz-short format-check
 ci:
 	@set -e; for step in $(CI_STEPS); do \
 	  start=$$(date +%s); $(MAKE) --no-print-directory $$step; \

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "platform/command_signals.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   const kelvaro::CommandLine command =
       kelvaro::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (command.action != kelvaro::CommandLine::Action::Start) {
+    kelvaro::InstallCommandSignals();
     return kelvaro::RunCommand(command, stdout, stderr);
   }
   if (!kelvaro::LocaleIsUtf8()) {

@@ -25,8 +25,8 @@ constexpr const char* kUsage =
     "  or:  kelvaro export BANKFILE [CSVFILE]\n"
     "  or:  kelvaro export BANKFILE... [--output=CSVFILE]\n"
     "  or:  kelvaro import CSVFILE BANKFILE [OPTION]...\n"
-    "  or:  kelvaro import CSVFILE BANKFILE --merge\n"
-    "  or:  kelvaro import CSVFILE --into=DIR [--bank-size=N] [--force]\n"
+    "  or:  kelvaro import CSVFILE BANKFILE --merge [--dry-run]\n"
+    "  or:  kelvaro import CSVFILE --into=DIR [--bank-size=N] [--force] [--dry-run]\n"
     "  or:  kelvaro find [OPTION]... QUERY [BANKFILE]...\n"
     "  or:  kelvaro list [OPTION]... [BANKFILE]...\n"
     "  or:  kelvaro print BANKFILE --cards=N|--report [--output=FILE [--raw]]\n"
@@ -63,12 +63,15 @@ constexpr const char* kUsage =
     "                             exist\n"
     "      --merge              take the frequencies, modes and changed texts of the\n"
     "                             CSV's channels into the bank file BANKFILE\n"
-    "      --into=DIR           write one bank file per bank into DIR: the banks the\n"
-    "                             CSV names, or its channels cut into banks\n"
+    "      --into=DIR           write one bank file per bank into DIR (made when\n"
+    "                             missing): the banks the CSV names, or its channels\n"
+    "                             cut into banks\n"
     "      --bank-size=N        with --into, the channels of a bank cut from a CSV\n"
     "                             without banks, 1 to 105 (default: 100)\n"
     "      --format=NAME        read CSVFILE as chirp, radioreference, scanner, gqrx,\n"
     "                             sdrpp or sdrsharp (default: as its content shows)\n"
+    "      --dry-run            read and check everything and say what the import\n"
+    "                             would say, but write nothing\n"
     "\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
@@ -101,6 +104,7 @@ enum OptionId : int {
   kMerge,
   kInto,
   kBankSize,
+  kDryRun,
   kOutput,
   kFormat,
   kFindText,
@@ -138,6 +142,7 @@ constexpr option kImportOptions[] = {
     {"into", required_argument, nullptr, kInto},
     {"bank-size", required_argument, nullptr, kBankSize},
     {"format", required_argument, nullptr, kFormat},
+    {"dry-run", no_argument, nullptr, kDryRun},
     kEndOfOptions,
 };
 constexpr option kFindOptions[] = {
@@ -247,6 +252,9 @@ std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
       return "";
     case kMerge:
       command.merge = true;
+      return "";
+    case kDryRun:
+      command.dryRun = true;
       return "";
     case kInto:
       if (value.empty()) return "option '--into' needs a directory";

@@ -28,6 +28,7 @@ struct CommandLine {
   std::optional<int> channelCount;
   bool force = false;
   bool merge = false;                  // an import merged into the existing bank file
+  bool dryRun = false;                 // an import that reads, checks and says all, writes nothing
   bool severalBanks = false;           // an export with the bank columns
   std::string into;                    // an import into a directory of bank files
   int bankSize = 100;                  // the channels of a bank cut from a CSV without bank columns

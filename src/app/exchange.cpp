@@ -1,6 +1,5 @@
 #include "app/exchange.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "app/command_banks.h"
@@ -23,15 +23,14 @@ namespace kelvaro {
 
 namespace {
 
-// The disk error of a fault the commands meet themselves, as the drives number theirs.
-constexpr FaultNumber kUnidentified = 51;
+// What stops a command, in its own words: said by the command's one catch, exit status 1.
+struct Refusal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
-// The name of a CSV file in messages: before a colon, and as the file read.
+// The name of a CSV file in messages: before a colon.
 std::string CsvName(const std::string& path) {
   return path == "-" ? "standard input" : QuotedIfNeeded(path);
-}
-std::string CsvFileRead(const std::string& path) {
-  return path == "-" ? "standard input" : Quoted(path);
 }
 
 // The CSV file's name without its directory and extension, as a bank description.
@@ -60,70 +59,53 @@ std::string ReadCsv(const std::string& path, std::FILE* in) {
   if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
     const off_t offset = lseek(descriptor, 0, SEEK_CUR);
     const off_t left = status.st_size - (offset > 0 ? offset : 0);
-    if (left > static_cast<off_t>(kLargestCsv)) throw Fault(kUnidentified, "file too large");
+    if (left > static_cast<off_t>(kLargestCsv))
+      throw Refusal("cannot read standard input: file too large");
     if (left > 0) bytes.reserve(static_cast<std::size_t>(left));
   }
   std::array<char, 65536> buffer;
   for (;;) {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (bytes.size() + got > kLargestCsv) throw Fault(kUnidentified, "file too large");
+    if (bytes.size() + got > kLargestCsv)
+      throw Refusal("cannot read standard input: file too large");
     bytes.append(buffer.data(), got);
     if (got < buffer.size()) break;
   }
-  if (std::ferror(in) != 0) throw Fault(kUnidentified, std::strerror(errno != 0 ? errno : EIO));
+  if (std::ferror(in) != 0) {
+    throw Refusal(std::string("cannot read standard input: ") +
+                  std::strerror(errno != 0 ? errno : EIO));
+  }
   return bytes;
 }
 
-}  // namespace
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first;
-  struct stat second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// A fault of a file, with its name; and after an undo that failed, where every file stands.
+void SayFault(std::FILE* err, const HostFileFault& fault) {
+  const char* doing = fault.doing == HostFileFault::Doing::Read            ? "cannot read "
+                      : fault.doing == HostFileFault::Doing::MakeDirectory ? "cannot write into "
+                                                                           : "cannot write ";
+  Say(err, doing + Quoted(fault.path) + ": " + fault.what());
+  if (fault.stranded.empty()) return;
+  Say(err, "putting the old bank files back failed too (" + fault.undoFailure +
+               "); nothing more is removed:");
+  for (const HostFileFault::Stranded& file : fault.stranded) {
+    Say(err, Quoted(file.path) + (file.holdsNew ? " holds the new bank" : " holds the old bank"));
+  }
 }
 
-// Writes an export: to standard output for an empty name or /dev/stdout, straight into a pipe,
-// terminal or other device, and into a file as a save writes it.
-int WriteExport(const std::string& path, const std::string& csv, std::FILE* out, std::FILE* err) {
-  if (path.empty() || path == "/dev/stdout") {
-    return WriteStream(out, err, csv) ? kExitFine : kExitRefused;
-  }
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    std::size_t written = 0;
-    int error = fd < 0 ? errno : 0;
-    while (error == 0 && written < csv.size()) {
-      const ssize_t result = write(fd, csv.data() + written, csv.size() - written);
-      if (result < 0 && errno != EINTR) error = errno;
-      if (result > 0) written += static_cast<std::size_t>(result);
-    }
-    if (fd >= 0 && close(fd) != 0 && error == 0) error = errno;
-    if (error == 0) return kExitFine;
-    Say(err, "cannot write " + Quoted(path) + ": " + std::strerror(error));
-    return kExitRefused;
-  }
+// The one catch of a command: whatever stops it is said here, and its exit status is 1. A
+// fault of the CSV is said after the CSV's name, when it is given one.
+template <typename Command>
+int Refusing(std::FILE* err, const std::string& csvName, Command command) {
   try {
-    WriteHostFile(path, csv);
-  } catch (const Fault& fault) {
-    Say(err, "cannot write " + Quoted(path) + ": " + fault.what());
-    return kExitRefused;
+    return command();
+  } catch (const HostFileFault& fault) {
+    SayFault(err, fault);
+  } catch (const CsvError& error) {
+    Say(err, csvName.empty() ? std::string(error.what()) : csvName + ": " + error.what());
+  } catch (const Refusal& refusal) {
+    Say(err, refusal.what());
   }
-  return kExitFine;
-}
-
-namespace {
-
-// Reads the CSV of an import; says why not.
-bool ReadImportCsv(const CommandLine& command, std::FILE* in, std::FILE* err, std::string& bytes) {
-  try {
-    bytes = ReadCsv(command.csvFile, in);
-  } catch (const Fault& fault) {
-    Say(err, "cannot read " + CsvFileRead(command.csvFile) + ": " + fault.what());
-    return false;
-  }
-  return true;
+  return kExitRefused;
 }
 
 void SayNotices(const CommandLine& command, const std::vector<std::string>& notices,
@@ -131,76 +113,75 @@ void SayNotices(const CommandLine& command, const std::vector<std::string>& noti
   for (const std::string& notice : notices) Say(err, CsvName(command.csvFile) + ": " + notice);
 }
 
+// A dry run checks every file it would write as the import would, and writes none.
+Writing WritingOf(const CommandLine& command) {
+  return command.dryRun ? Writing::DryRun : Writing::Real;
+}
+
 int RunMerge(const CommandLine& command, std::FILE* in, std::FILE* err) {
   BankRecord bank;
   auto row = std::make_unique<BankRow>();
   if (!ReadBank(command.bankFile, bank, *row, err)) return kExitRefused;
-  std::string bytes;
-  if (!ReadImportCsv(command, in, err, bytes)) return kExitRefused;
-  MergeReport report;
-  try {
-    report = MergeCsv(bytes, bank, *row,
-                      MergeNames{QuotedIfNeeded(command.bankFile), CsvName(command.csvFile)});
-  } catch (const CsvError& error) {
-    Say(err, CsvName(command.csvFile) + ": " + error.what());
-    return kExitRefused;
-  }
+  const std::string bytes = ReadCsv(command.csvFile, in);
+  const MergeReport report = MergeCsv(
+      bytes, bank, *row, MergeNames{QuotedIfNeeded(command.bankFile), CsvName(command.csvFile)});
   for (const std::string& line : report.lines) Say(err, line);
   if (report.refused) return kExitRefused;
   if (report.changed == 0) return kExitFine;
-  try {
-    WriteHostFile(command.bankFile, WriteBankFile(bank, *row));
-  } catch (const Fault& fault) {
-    Say(err, "cannot write " + Quoted(command.bankFile) + ": " + fault.what());
-    return kExitRefused;
-  }
+  HostFileSet file(WritingOf(command));
+  file.add(command.bankFile, WriteBankFile(bank, *row));
+  file.commit();
   return kExitFine;
 }
 
 int RunImportInto(const CommandLine& command, std::FILE* in, std::FILE* err) {
-  struct stat status;
-  const int found = stat(command.into.c_str(), &status) == 0 ? 0 : errno;
-  if (found != 0 || !S_ISDIR(status.st_mode)) {
-    Say(err, "cannot write into " + Quoted(command.into) + ": " +
-                 (found != 0 ? std::strerror(found) : "not a directory"));
-    return kExitRefused;
-  }
-  std::string bytes;
-  if (!ReadImportCsv(command, in, err, bytes)) return kExitRefused;
-  std::vector<NamedBank> banks;
+  const std::string bytes = ReadCsv(command.csvFile, in);
   std::vector<std::string> notices;
-  try {
-    banks = ImportCsvBanks(bytes, command.bankSize, DescriptionOfName(command.csvFile), &notices,
-                           command.format, command.firstChannel.value_or(1));
-  } catch (const CsvError& error) {
-    Say(err, CsvName(command.csvFile) + ": " + error.what());
-    return kExitRefused;
-  }
+  const std::vector<NamedBank> banks =
+      ImportCsvBanks(bytes, command.bankSize, DescriptionOfName(command.csvFile), &notices,
+                     command.format, command.firstChannel.value_or(1));
   SayNotices(command, notices, err);
   std::string directory = command.into;
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   // All or none: every bank file is written in full beside its target before any takes its
-  // name.
-  std::vector<PendingHostFile> files;
-  std::string where;
-  try {
-    for (const NamedBank& bank : banks) {
-      where = directory + "/" + bank.fileName;
-      struct stat existing;
-      if (!command.force && lstat(where.c_str(), &existing) == 0) {
-        throw Fault(kUnidentified, "exists already; --force replaces it");
-      }
-      files.emplace_back(where, WriteBankFile(bank.header, *bank.row),
-                         command.force ? Existing::Replace : Existing::Keep);
+  // name, and a directory made for them goes again with them.
+  HostFileSet files(WritingOf(command));
+  files.makeDirectory(directory);
+  for (const NamedBank& bank : banks) {
+    const std::string where = directory + "/" + bank.fileName;
+    struct stat existing;
+    if (!command.force && lstat(where.c_str(), &existing) == 0) {
+      throw Refusal("cannot write " + Quoted(where) + ": exists already; --force replaces it");
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      where = directory + "/" + banks[i].fileName;
-      files[i].commit();
-    }
-  } catch (const Fault& fault) {
-    Say(err, "cannot write " + Quoted(where) + ": " + fault.what());
-    return kExitRefused;
+    files.add(where, WriteBankFile(bank.header, *bank.row),
+              command.force ? Existing::Replace : Existing::Keep);
   }
+  files.commit();
+  return kExitFine;
+}
+
+int RunImportOne(const CommandLine& command, std::FILE* in, std::FILE* err) {
+  struct stat status;
+  if (!command.force && lstat(command.bankFile.c_str(), &status) == 0) {
+    throw Refusal(Quoted(command.bankFile) + " exists already; --force replaces it");
+  }
+  const std::string bytes = ReadCsv(command.csvFile, in);
+  ImportOptions options;
+  options.bankNumber = command.bankNumber;
+  options.description = command.description ? Cp437FromUtf8(*command.description)
+                                            : DescriptionOfName(command.csvFile);
+  options.firstChannel = command.firstChannel;
+  options.channelCount = command.channelCount;
+  options.format = command.format;
+  BankRecord bank;
+  auto row = std::make_unique<BankRow>();
+  std::vector<std::string> notices;
+  ImportCsv(bytes, options, bank, *row, &notices);
+  SayNotices(command, notices, err);
+  HostFileSet file(WritingOf(command));
+  file.add(command.bankFile, WriteBankFile(bank, *row),
+           command.force ? Existing::Replace : Existing::Keep);
+  file.commit();
   return kExitFine;
 }
 
@@ -220,6 +201,23 @@ bool WriteStream(std::FILE* out, std::FILE* err, std::string_view bytes) {
   return false;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out, std::FILE* err) {
+  if (path.empty() || path == "/dev/stdout") {
+    return WriteStream(out, err, bytes) ? kExitFine : kExitRefused;
+  }
+  return Refusing(err, "", [&] {
+    WriteHostOutput(path, bytes);
+    return kExitFine;
+  });
+}
+
 int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
   for (const std::string& bankFile : command.bankFiles) {
     if (!command.csvFile.empty() && command.csvFile != "/dev/stdout" &&
@@ -230,83 +228,50 @@ int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
       return kExitWrongCommandLine;
     }
   }
-  std::string csv;
-  if (!command.severalBanks) {
-    BankRecord bank;
-    auto row = std::make_unique<BankRow>();
-    if (!ReadBank(command.bankFile, bank, *row, err)) return kExitRefused;
-    csv = ExportCsv(bank, *row);
-  } else {
-    std::vector<NamedBank> banks(command.bankFiles.size());
-    std::vector<const NamedBank*> list;
-    for (std::size_t i = 0; i < banks.size(); ++i) {
-      const std::string& path = command.bankFiles[i];
-      banks[i].fileName = path.substr(path.find_last_of('/') + 1);
-      // The CSV names each bank by its file's name, and names match without regard to case.
-      for (std::size_t earlier = 0; earlier < i; ++earlier) {
-        if (EqualsIgnoringAsciiCase(banks[earlier].fileName, banks[i].fileName)) {
-          Say(err, Quoted(command.bankFiles[earlier]) + " and " + Quoted(path) +
-                       " have one name: a CSV of several banks names each by its file's name");
-          return kExitRefused;
+  return Refusing(err, "", [&] {
+    std::string csv;
+    if (!command.severalBanks) {
+      BankRecord bank;
+      auto row = std::make_unique<BankRow>();
+      if (!ReadBank(command.bankFile, bank, *row, err)) return kExitRefused;
+      csv = ExportCsv(bank, *row);
+    } else {
+      std::vector<NamedBank> banks(command.bankFiles.size());
+      std::vector<const NamedBank*> list;
+      for (std::size_t i = 0; i < banks.size(); ++i) {
+        const std::string& path = command.bankFiles[i];
+        banks[i].fileName = path.substr(path.find_last_of('/') + 1);
+        // The CSV names each bank by its file's name, and names match without regard to case.
+        for (std::size_t earlier = 0; earlier < i; ++earlier) {
+          if (EqualsIgnoringAsciiCase(banks[earlier].fileName, banks[i].fileName)) {
+            throw Refusal(Quoted(command.bankFiles[earlier]) + " and " + Quoted(path) +
+                          " have one name: a CSV of several banks names each by its file's name");
+          }
+        }
+        if (!ReadBank(path, banks[i].header, *banks[i].row, err)) return kExitRefused;
+        list.push_back(&banks[i]);
+      }
+      csv = ExportCsv(list);
+      for (const NamedBank& bank : banks) {
+        bool any = false;
+        for (const ChannelRecord& record : *bank.row) any = any || !record.frequency.empty();
+        if (!any) {
+          Say(err, Quoted(bank.fileName) +
+                       " holds no channel with a frequency: the CSV has no row "
+                       "of it");
         }
       }
-      if (!ReadBank(path, banks[i].header, *banks[i].row, err)) return kExitRefused;
-      list.push_back(&banks[i]);
     }
-    try {
-      csv = ExportCsv(list);
-    } catch (const CsvError& error) {
-      Say(err, error.what());
-      return kExitRefused;
-    }
-    for (const NamedBank& bank : banks) {
-      bool any = false;
-      for (const ChannelRecord& record : *bank.row) any = any || !record.frequency.empty();
-      if (!any) {
-        Say(err, Quoted(bank.fileName) +
-                     " holds no channel with a frequency: the CSV has no row "
-                     "of it");
-      }
-    }
-  }
-  return WriteExport(command.csvFile, csv, out, err);
+    return WriteExport(command.csvFile, csv, out, err);
+  });
 }
 
 int RunImport(const CommandLine& command, std::FILE* in, std::FILE* err) {
-  if (!command.into.empty()) return RunImportInto(command, in, err);
-  if (command.merge) return RunMerge(command, in, err);
-  struct stat status;
-  if (!command.force && lstat(command.bankFile.c_str(), &status) == 0) {
-    Say(err, Quoted(command.bankFile) + " exists already; --force replaces it");
-    return kExitRefused;
-  }
-  std::string bytes;
-  if (!ReadImportCsv(command, in, err, bytes)) return kExitRefused;
-  ImportOptions options;
-  options.bankNumber = command.bankNumber;
-  options.description = command.description ? Cp437FromUtf8(*command.description)
-                                            : DescriptionOfName(command.csvFile);
-  options.firstChannel = command.firstChannel;
-  options.channelCount = command.channelCount;
-  options.format = command.format;
-  BankRecord bank;
-  auto row = std::make_unique<BankRow>();
-  std::vector<std::string> notices;
-  try {
-    ImportCsv(bytes, options, bank, *row, &notices);
-  } catch (const CsvError& error) {
-    Say(err, CsvName(command.csvFile) + ": " + error.what());
-    return kExitRefused;
-  }
-  SayNotices(command, notices, err);
-  try {
-    WriteHostFile(command.bankFile, WriteBankFile(bank, *row),
-                  command.force ? Existing::Replace : Existing::Keep);
-  } catch (const Fault& fault) {
-    Say(err, "cannot write " + Quoted(command.bankFile) + ": " + fault.what());
-    return kExitRefused;
-  }
-  return kExitFine;
+  return Refusing(err, CsvName(command.csvFile), [&] {
+    if (!command.into.empty()) return RunImportInto(command, in, err);
+    if (command.merge) return RunMerge(command, in, err);
+    return RunImportOne(command, in, err);
+  });
 }
 
 }  // namespace kelvaro

@@ -85,7 +85,9 @@ struct Stranger {
 MergeReport MergeCsv(std::string_view bytes, const BankRecord& bank, BankRow& row,
                      const MergeNames& names) {
   // A radio's whole memory may come, of which the bank's rows are merged.
-  const std::vector<CsvRow> rows = ReadChirpRows(bytes, static_cast<long>(bank.firstChannel));
+  std::vector<std::string> skipped;
+  const std::vector<CsvRow> rows =
+      ReadChirpRows(bytes, static_cast<long>(bank.firstChannel), &skipped);
   const int slotBase = SlotBaseOf(bank.firstChannel);
   const long first = static_cast<long>(bank.firstChannel);
   const long lastSlot = std::min<long>(bank.channelCount, kHighestChannelCount);
@@ -95,6 +97,7 @@ MergeReport MergeCsv(std::string_view bytes, const BankRecord& bank, BankRow& ro
   };
 
   MergeReport report;
+  for (const std::string& each : skipped) report.lines.push_back(names.csv + ": " + each);
   std::vector<const CsvRow*> merging;
   std::vector<long> outside;
   std::array<bool, kSlotCount> named{};

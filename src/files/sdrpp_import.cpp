@@ -2,6 +2,8 @@
 // frequency in hertz and a mode number. Its bookmarks are the channels in the file's order (SDR++
 // writes each list's names sorted), the lists one after another.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
@@ -14,42 +16,6 @@ namespace kelvaro {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The subtype of the binary values that stand for a number's text.
-constexpr std::uint8_t kNumberText = 1;
-
-// Builds the document as the library's own parser builds it, in the file's order, except that a
-// number with a fraction or an exponent is kept as its text, so that a frequency is read from
-// its digits exactly and never through a double.
-class ExactNumbers {
- public:
-  explicit ExactNumbers(Json& root) : dom_(root, false) {}
-
-  bool null() { return dom_.null(); }
-  bool boolean(bool value) { return dom_.boolean(value); }
-  bool number_integer(Json::number_integer_t value) { return dom_.number_integer(value); }
-  bool number_unsigned(Json::number_unsigned_t value) { return dom_.number_unsigned(value); }
-  bool number_float(Json::number_float_t, const std::string& text) {
-    Json::binary_t digits(std::vector<std::uint8_t>(text.begin(), text.end()), kNumberText);
-    return dom_.binary(digits);
-  }
-  bool string(std::string& value) { return dom_.string(value); }
-  bool binary(Json::binary_t& value) { return dom_.binary(value); }
-  bool start_object(std::size_t elements) { return dom_.start_object(elements); }
-  bool key(std::string& name) { return dom_.key(name); }
-  bool end_object() { return dom_.end_object(); }
-  bool start_array(std::size_t elements) { return dom_.start_array(elements); }
-  bool end_array() { return dom_.end_array(); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
-    failedAt = position;
-    return false;
-  }
-
-  std::size_t failedAt = 0;
-
- private:
-  nlohmann::detail::json_sax_dom_parser<Json> dom_;
-};
 
 // Stops at the first key of the outermost object: whether it is an object with "lists".
 class ListsKey {
@@ -91,6 +57,17 @@ class ListsKey {
 // SDR++'s demodulators by their numbers.
 constexpr std::string_view kModes[] = {"NFM", "WFM", "AM", "DSB", "USB", "CW", "LSB", "RAW"};
 
+// A JSON number's digits: a whole number as it is, a double (SDR++ writes its frequencies so)
+// as the shortest decimal that reads back as the same double, which gives back the digits the
+// file holds wherever they are fewer than 16.
+std::string HertzDigits(const Json& number) {
+  if (!number.is_number_float()) return number.dump();
+  std::array<char, 400> digits;
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number.get<double>(),
+                                 std::chars_format::fixed);
+  return std::string(digits.data(), end.ptr);
+}
+
 long LineOf(std::string_view bytes, std::size_t position) {
   long line = 1;
   for (std::size_t i = 0; i < position && i < bytes.size(); ++i) line += bytes[i] == '\n';
@@ -107,9 +84,10 @@ bool IsSdrppBookmarks(std::string_view bytes) {
 
 ImportRows ReadSdrppBookmarks(std::string_view bytes, const RowsWanted& wanted) {
   Json root;
-  ExactNumbers builder(root);
-  if (!Json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &builder)) {
-    throw CsvError("line " + std::to_string(LineOf(bytes, builder.failedAt)) +
+  try {
+    root = Json::parse(bytes.begin(), bytes.end());
+  } catch (const Json::parse_error& error) {
+    throw CsvError("line " + std::to_string(LineOf(bytes, error.byte)) +
                    ": the file is not JSON as SDR++ writes it");
   }
   if (!root.is_object() || !root.contains("lists") || !root["lists"].is_object()) {
@@ -140,14 +118,8 @@ ImportRows ReadSdrppBookmarks(std::string_view bytes, const RowsWanted& wanted) 
           }
         }
         const Json& frequency = bookmark["frequency"];
-        std::string digits;
-        if (frequency.is_binary() && frequency.get_binary().subtype() == kNumberText) {
-          digits.assign(frequency.get_binary().begin(), frequency.get_binary().end());
-        } else if (frequency.is_number_integer()) {
-          digits = frequency.dump();
-        } else {
-          RefuseAt(at("frequency"), "the frequency is not a number");
-        }
+        if (!frequency.is_number()) RefuseAt(at("frequency"), "the frequency is not a number");
+        const std::string digits = HertzDigits(frequency);
         row.frequency = fields.ReadFrequency(at("frequency"), digits, FrequencyUnit::Hertz,
                                              row.notices, Zero::Refused, true);
         row.channel = collector.NextChannel(row.channelPlace);
@@ -160,9 +132,7 @@ ImportRows ReadSdrppBookmarks(std::string_view bytes, const RowsWanted& wanted) 
           if (known) {
             row.mode = StoredText(kModes[mode.get<std::uint64_t>()], kModeWidth);
           } else {
-            std::string shown =
-                mode.is_binary() ? std::string(mode.get_binary().begin(), mode.get_binary().end())
-                                 : mode.dump();
+            const std::string shown = mode.dump();
             fields.Notice(at("mode"), NoticeKind::Mode,
                           "mode " + QuotedValue(shown) +
                               " is none of SDR++'s (0 to 7): the mode is left blank",

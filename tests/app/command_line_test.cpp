@@ -1,12 +1,16 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"export", "A.#1", "B.#2", "C.#15"}, Action::Export, ""},
         ParseCase{{"export", "A.#1", "--output=all.csv"}, Action::Export, ""},
         ParseCase{{"import", "-", "A.#1", "--merge"}, Action::Import, ""},
+        ParseCase{{"import", "-", "A.#1", "--merge", "--dry"}, Action::Import, ""},
+        ParseCase{{"import", "a.csv", "--into=d", "--dry-run"}, Action::Import, ""},
+        ParseCase{
+            {"export", "A.#1", "--dry-run"}, Action::Wrong, "unrecognized option '--dry-run'"},
         ParseCase{{"import", "radio.csv", "--into", "banks", "--bank-size=50", "--force"},
                   Action::Import,
                   ""},
@@ -683,6 +691,78 @@ TEST_F(CommandLineScanner, AnExistingBankFileIsReplacedOnlyWithForceAndThenAllAt
   EXPECT_EQ(Snapshot(File("into")), expected);
 }
 
+// Any number of bank files, their bank numbers repeated, come back through --into byte for
+// byte: forty here, more than the files a save could once hold open at a time.
+TEST_F(CommandLineScanner, FortyBankFilesComeBackByteForByte) {
+  std::map<std::string, std::string> banks;
+  std::vector<std::string> exported = {"export"};
+  std::filesystem::create_directory(File("banks"));
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "B" + std::to_string(i) + ".#" + std::to_string(i % 16);
+    const std::string channel = std::to_string(10 * i + 1);  // no two banks share one
+    const std::string description = "Channel " + std::to_string(i);
+    banks[name] = std::to_string(i % 16) + ",\"Bank " + std::to_string(i) + "\"\r\n1," + channel +
+                  "\r\n" + channel + "\r\n" + std::to_string(150 + i) +
+                  ".5,\"FM \",\"               \"\r\n\"" + description +
+                  std::string(20 - description.size(), ' ') + "\",\"" + std::string(25, ' ') +
+                  "\"\r\n\x1A";
+    WriteFile(File("banks/" + name), banks[name]);
+    exported.push_back(File("banks/" + name));
+  }
+  exported.push_back("--output=" + File("forty.csv"));
+  const Outcome exporting = RunKelvaro(exported);
+  ASSERT_EQ(exporting.status, 0) << exporting.err;
+  const Outcome imported = RunKelvaro({"import", File("forty.csv"), "--into=" + File("forty")});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
+  EXPECT_EQ(Snapshot(File("forty")), banks);
+}
+
+// --into makes its directory when it is missing, as mkdir makes one (the umask applies), and
+// only in a directory that exists; an import that fails once it is made takes it away again.
+TEST_F(CommandLineScanner, IntoMakesItsDirectoryAndAFailedImportRemovesIt) {
+  ASSERT_EQ(
+      RunKelvaro({"export", File("FIRE.#0"), File("AIR.#15"), "--output", File("s.csv")}).status,
+      0);
+  const mode_t previousUmask = ::umask(027);
+  const Outcome made = RunKelvaro({"import", File("s.csv"), "--into=" + File("made/")});
+  ::umask(previousUmask);
+  EXPECT_EQ(made.status, 0) << made.err;
+  struct stat status;
+  ASSERT_EQ(::stat(File("made").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, 0750u);
+  const std::map<std::string, std::string> expected = {{"FIRE.#0", kFireFile},
+                                                       {"AIR.#15", kAirFile}};
+  EXPECT_EQ(Snapshot(File("made")), expected);
+
+  const Outcome noParent = RunKelvaro({"import", File("s.csv"), "--into=" + File("none/made")});
+  EXPECT_EQ(noParent.status, 1);
+  EXPECT_EQ(noParent.err,
+            "kelvaro: cannot write into '" + File("none/made") + "': No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(File("none")));
+
+  WriteFile(File("file"), "a file");
+  const Outcome notADirectory = RunKelvaro({"import", File("s.csv"), "--into=" + File("file")});
+  EXPECT_EQ(notADirectory.status, 1);
+  EXPECT_EQ(notADirectory.err,
+            "kelvaro: cannot write into '" + File("file") + "': not a directory\n");
+
+  // A file-size limit makes the writing fail, for root too.
+  rlimit saved;
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Outcome failed = RunKelvaro({"import", File("s.csv"), "--into=" + File("failed")});
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "kelvaro: cannot write '" + File("failed") + "/FIRE.#0': File too large\n");
+  EXPECT_FALSE(std::filesystem::exists(File("failed")));
+}
+
 // A CSV of a radio's 500 channels, as CHIRP writes it.
 std::string RadioCsv(int channels) {
   std::string csv = "Location,Name,Frequency,Duplex,Offset,Tone,Mode,Comment\r\n";
@@ -716,19 +796,14 @@ TEST_F(CommandLineScanner, ARadiosCsvIsCutIntoBanksOfItsSize) {
         << name;
   }
 
-  const Outcome noDirectory =
-      RunKelvaro({"import", File("radio.csv"), "--into=" + File("empty"), "--bank-size=31"});
-  std::filesystem::create_directory(File("empty"));
+  // A refused CSV makes no directory.
   const Outcome refused =
-      RunKelvaro({"import", File("radio.csv"), "--into=" + File("empty"), "--bank-size=31"});
+      RunKelvaro({"import", File("radio.csv"), "--into=" + File("none"), "--bank-size=31"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "kelvaro: " + File("radio.csv") +
                              ": line 498, column 1 (Location): channel 497 is in none of sixteen "
                              "banks of 31 channels (channels 1 to 496)\n");
-  EXPECT_TRUE(std::filesystem::is_empty(File("empty")));
-  EXPECT_EQ(noDirectory.status, 1);
-  EXPECT_EQ(noDirectory.err,
-            "kelvaro: cannot write into '" + File("empty") + "': No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(File("none")));
 }
 
 // A tmpfs of its own, where root may mount one; unmounted at the end.
@@ -843,6 +918,73 @@ TEST_F(CommandLineScanner, ARadiosCsvMergedIntoTheBankKeepsItsTexts) {
                 " than its Location, as after a paste in CHIRP, which numbers the pasted memories "
                 "one after another from the row it starts at\n");
   EXPECT_EQ(ReadFile(bank), expected);
+}
+
+// Every file below a directory, by its path there, with its bytes; a directory as itself.
+std::map<std::string, std::string> TreeOf(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const std::string name = std::filesystem::relative(entry.path(), directory).string();
+    files[name] = entry.is_directory() ? "(directory)" : ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// A dry run reads, checks and says all that the import says, ends with its exit status, and
+// changes nothing: no file is made, written, moved or removed, not even for a moment.
+TEST_F(CommandLineScanner, ADryRunSaysWhatTheImportSaysAndWritesNothing) {
+  ASSERT_EQ(
+      RunKelvaro({"export", File("FIRE.#0"), File("AIR.#15"), "--output=" + File("s.csv")}).status,
+      0);
+  ASSERT_EQ(RunKelvaro({"export", File("POLICE.#3"), File("police.csv")}).status, 0);
+  WriteFile(File("radio.csv"), "Location,Name,Frequency\r\n1,DISPAT,154.145000\r\n");
+  WriteFile(File("long.csv"), "Location,Name,Frequency\n1,A name longer than twenty,154.135\n");
+  WriteFile(File("bad.csv"), "Location,Frequency\n1,abc\n");
+  struct Case {
+    std::vector<std::string> arguments;  // after "import"; @ stands for the test's directory
+    int status;
+  };
+  const Case cases[] = {
+      {{"@/long.csv", "@/NEW.#3"}, 0},
+      {{"@/police.csv", "@/POLICE.#3", "--force"}, 0},
+      {{"@/police.csv", "@/POLICE.#3"}, 1},
+      {{"@/bad.csv", "@/BAD.#3"}, 1},
+      {{"@/radio.csv", "@/POLICE.#3", "--merge"}, 0},
+      {{"@/s.csv", "--into=@/into"}, 0},
+      {{"@/s.csv", "--into=@/made"}, 0},
+      {{"@/s.csv", "--into=@/none/made"}, 1},
+      {{"@/s.csv", "--into=@/s.csv"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"import"};
+    for (std::string argument : c.arguments) {
+      if (const std::size_t at = argument.find('@'); at != std::string::npos) {
+        argument.replace(at, 1, dir.path());
+      }
+      arguments.push_back(argument);
+    }
+    SCOPED_TRACE(arguments[1] + " " + arguments[2]);
+    const auto before = TreeOf(dir.path());
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB |
+                                       IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO;
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), kChanges), 0);
+    ASSERT_GE(inotify_add_watch(watch, File("into").c_str(), kChanges), 0);
+    std::vector<std::string> dry = arguments;
+    dry.push_back("--dry-run");
+    const Outcome checked = RunKelvaro(dry);
+    char event[4096];
+    EXPECT_LT(read(watch, event, sizeof event), 0) << "a change in the directory";
+    close(watch);
+    EXPECT_EQ(TreeOf(dir.path()), before);
+
+    const Outcome real = RunKelvaro(arguments);
+    EXPECT_EQ(real.status, c.status) << real.err;
+    EXPECT_EQ(checked.status, real.status);
+    EXPECT_EQ(checked.err, real.err);
+  }
+  EXPECT_TRUE(std::filesystem::exists(File("made/FIRE.#0")));
 }
 
 TEST_F(CommandLineRun, ImportsFromStandardInput) {

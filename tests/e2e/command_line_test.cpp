@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,44 @@ Outcome RunBinary(const std::vector<std::string>& arguments, const std::string& 
 // A shell command line, with the binary as $KELVARO.
 Outcome RunShell(const std::string& script, const std::string& directory) {
   return RunProgram("/bin/sh", {"-c", script}, directory);
+}
+
+// The binary with standard output (1) or standard error (2) into a pipe whose reader has gone,
+// the other one read as usual.
+Outcome RunIntoAClosedPipe(int stream, const std::vector<std::string>& arguments,
+                           const std::string& directory) {
+  int closed[2];
+  int open[2];
+  if (pipe(closed) != 0 || pipe(open) != 0) return {};
+  ::close(closed[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, closed[1], stream);
+  posix_spawn_file_actions_adddup2(&actions, open[1], 3 - stream);
+  posix_spawn_file_actions_addclose(&actions, open[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  std::vector<std::string> texts = {KELVARO_BINARY};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::string path = "PATH=/usr/bin:/bin";
+  std::string lang = "LANG=C";
+  char* envp[] = {path.data(), lang.data(), nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, KELVARO_BINARY, &actions, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(closed[1]);
+  ::close(open[1]);
+  // The other end of a pipe that gives nothing, so that the output collector reads one stream.
+  int none[2];
+  if (pipe(none) != 0) return {};
+  ::close(none[1]);
+  Outcome outcome = stream == 1
+                        ? testing::CollectOutput(spawned == 0 ? child : -1, none[0], open[0])
+                        : testing::CollectOutput(spawned == 0 ? child : -1, open[0], none[0]);
+  return outcome;
 }
 
 class CommandLineBinary : public ::testing::Test {
@@ -205,7 +244,13 @@ TEST_F(CommandLineBinary, ExportsToPipesAndStandardOutputAndImportsFromStandardI
   for (const char* script :
        {"\"$KELVARO\" export POLICE.#3 | cat", "\"$KELVARO\" export POLICE.#3 /dev/stdout | cat",
         "\"$KELVARO\" export POLICE.#3 /dev/stdout >out.csv && cat out.csv",
-        "\"$KELVARO\" export POLICE.#3 --output=/dev/stdout | head -c 1000000"}) {
+        "\"$KELVARO\" export POLICE.#3 --output=/dev/stdout | head -c 1000000",
+        "\"$KELVARO\" export POLICE.#3 /dev/fd/3 3>&1 | cat",
+        "\"$KELVARO\" export POLICE.#3 /dev/fd/1 | cat",
+        "rm -f own.fifo && mkfifo own.fifo && { cat own.fifo & \"$KELVARO\" export POLICE.#3 "
+        "own.fifo; wait; }",
+        "rm -f own.fifo && mkfifo own.fifo && { \"$KELVARO\" export POLICE.#3 own.fifo & "
+        "cat own.fifo; wait; }"}) {
     const Outcome outcome = RunShell(script, directory.path());
     EXPECT_EQ(outcome.status, 0) << script << outcome.err;
     EXPECT_EQ(outcome.err, "") << script;
@@ -221,6 +266,43 @@ TEST_F(CommandLineBinary, ExportsToPipesAndStandardOutputAndImportsFromStandardI
       directory.path());
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(Read("BACK.#3"), bank);
+}
+
+// A reader that went away and a file-size limit are write errors the command says, not an end
+// in the middle of its work: nothing is left half-written.
+TEST_F(CommandLineBinary, AClosedPipeAndAFileSizeLimitAreWriteErrors) {
+  const std::string bank =
+      "3,\"Police\"\r\n2,1\r\n1\r\n154.135,\"FM \",\"CITY           \"\r\n"
+      "\"DISPATCH            \",\"MAIN                     "
+      "\"\r\n2,\"\",\"\",\"\",\"\",\"\"\r\n\x1a";
+  Write("POLICE.#3", bank);
+  const Outcome noReader = RunIntoAClosedPipe(1, {"export", "POLICE.#3"}, directory.path());
+  EXPECT_EQ(noReader.status, 1);
+  EXPECT_EQ(noReader.err, "kelvaro: write error: Broken pipe\n");
+
+  // The notice of a cut name goes nowhere; the import goes on all the same.
+  Write("long.csv", "Location,Name,Frequency\n1,A name longer than twenty,154.135\n");
+  const Outcome noErrorReader =
+      RunIntoAClosedPipe(2, {"import", "long.csv", "--into=banks"}, directory.path());
+  EXPECT_EQ(noErrorReader.status, 0);
+  EXPECT_NE(Read("banks/BANK0.#0").find("A name longer than t"), std::string::npos);
+
+  const std::vector<std::pair<std::string, std::string>> limited = {
+      {"import long.csv NEW.#1", "kelvaro: cannot write 'NEW.#1': File too large\n"},
+      {"import long.csv --into=more", "kelvaro: cannot write 'more/BANK0.#0': File too large\n"},
+  };
+  for (const auto& [command, message] : limited) {
+    const Outcome outcome = RunShell("ulimit -f 0; \"$KELVARO\" " + command +
+                                         " 2>&1 >/dev/null | "
+                                         "grep -v 'is stored as'",
+                                     directory.path());
+    EXPECT_EQ(outcome.out, message) << command;
+  }
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"POLICE.#3", "banks", "long.csv"}));
 }
 
 // The SDR listener's lists through a pipe, as a user pipes them in: SDR++'s bookmarks (a JSON

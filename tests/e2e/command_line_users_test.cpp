@@ -237,6 +237,66 @@ TEST_F(CommandLineUsers, AnotherUsersLinkInASharedDirectoryIsRefused) {
   EXPECT_TRUE(IsLink(shared + "/MINE.#1", tmpfs.file("PROFILE.#1")));
 }
 
+// In a sticky directory everyone may write, another user's FIFO, and another user's link to a
+// FIFO of theirs, take no export: it says the save's error, exits with 1, and the reader waiting
+// there receives nothing. The user's own FIFO there takes the export.
+TEST_F(CommandLineUsers, AnExportRefusesAnotherUsersFifoAndLinkInASharedDirectory) {
+  if (!tmpfs.asRoot()) GTEST_SKIP() << "needs root to play two users";
+  const std::string shared = tmpfs.root() + "/shared";
+  const std::string strangers = tmpfs.root() + "/stranger";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  Write(tmpfs.file("POLICE.#3"), kBank);
+  ASSERT_EQ(testing::ReportAs(testing::kStranger, testing::kStrangersGroup, {},
+                              [&] {
+                                const bool planted =
+                                    mkfifo((shared + "/trap.csv").c_str(), 0666) == 0 &&
+                                    mkdir(strangers.c_str(), 0755) == 0 &&
+                                    mkfifo((strangers + "/pipe").c_str(), 0666) == 0 &&
+                                    symlink((strangers + "/pipe").c_str(),
+                                            (shared + "/link.csv").c_str()) == 0;
+                                return planted ? std::string() : "cannot plant the FIFOs";
+                              }),
+            "");
+  // What a reader of the FIFO has received once the export has ended.
+  const auto received = [](int reader) {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(reader);
+    return bytes;
+  };
+  const struct {
+    std::string name;
+    std::string fifo;
+  } traps[] = {{shared + "/trap.csv", shared + "/trap.csv"},
+               {shared + "/link.csv", strangers + "/pipe"}};
+  for (const auto& trap : traps) {
+    SCOPED_TRACE(trap.name);
+    const int reader = open(trap.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const Outcome refused = Run({"export", "POLICE.#3", trap.name});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "kelvaro: cannot write '" + trap.name + "': Permission denied\n");
+    EXPECT_EQ(received(reader), "");
+  }
+  EXPECT_EQ(Names(shared), (std::set<std::string>{"link.csv", "trap.csv"}));
+  EXPECT_TRUE(IsLink(shared + "/link.csv", strangers + "/pipe"));
+
+  const std::string mine = shared + "/mine.csv";
+  ASSERT_EQ(UserTmpfs::As([&] {
+              return mkfifo(mine.c_str(), 0600) == 0 ? std::string() : "cannot make the FIFO";
+            }),
+            "");
+  const int reader = open(mine.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const Outcome own = Run({"export", "POLICE.#3", mine});
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(received(reader).find("154.135000"), std::string::npos);
+}
+
 // An import over a file with an ACL keeps every entry of it.
 TEST_F(CommandLineUsers, AnImportKeepsTheFilesAcl) {
   std::string output;
@@ -262,6 +322,47 @@ TEST_F(CommandLineUsers, AnImportKeepsTheFilesAcl) {
   std::string after;
   ASSERT_TRUE(Capture("getfacl --omit-header --numeric " + file, after)) << after;
   EXPECT_EQ(after, before);
+}
+
+// A new bank file gets what any new file gets in its directory: the directory's default ACL
+// with a new file's mode applied (others get nothing where it says so, the named user keeps
+// write), as touch shows it; a directory that --into makes gets what mkdir gives, and the files
+// in it the same again.
+TEST_F(CommandLineUsers, NewFilesTakeTheirDirectorysDefaultAcl) {
+  std::string output;
+  if (!Capture("command -v setfacl getfacl", output)) {
+    GTEST_SKIP() << "no setfacl: apt-get install acl";
+  }
+  Write(tmpfs.file("police.csv"), kCsv);
+  const std::string shared = tmpfs.file("shared");
+  const std::string other = std::to_string(testing::kStranger);
+  ASSERT_EQ(UserTmpfs::As([&] {
+              std::string out;
+              if (mkdir(shared.c_str(), 0755) != 0) return std::string("no directory");
+              if (!Capture("setfacl -d -m u:" + other + ":rw,g::r,o::- " + shared, out)) {
+                return "setfacl: " + out;
+              }
+              return Capture("touch " + shared + "/TOUCHED && mkdir " + shared + "/MADE", out)
+                         ? std::string()
+                         : "touch: " + out;
+            }),
+            "");
+  const Outcome one = Run({"import", "police.csv", "shared/NEW.#1"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  const Outcome many = Run({"import", "police.csv", "--into=shared/into"});
+  EXPECT_EQ(many.status, 0) << many.err;
+
+  const auto acl = [](const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(Capture("getfacl --omit-header --numeric --absolute-names " + path, text)) << text;
+    return text;
+  };
+  const std::string touched = acl(shared + "/TOUCHED");
+  EXPECT_NE(touched.find("user:" + other + ":rw-\n"), std::string::npos) << touched;
+  EXPECT_NE(touched.find("other::---\n"), std::string::npos) << touched;
+  EXPECT_EQ(acl(shared + "/NEW.#1"), touched);
+  EXPECT_EQ(acl(shared + "/into"), acl(shared + "/MADE"));
+  EXPECT_EQ(acl(shared + "/into/BANK0.#0"), touched);
 }
 
 }  // namespace

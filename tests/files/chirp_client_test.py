@@ -426,17 +426,6 @@ def said(done):
     return done.stderr.decode().splitlines()
 
 
-def skips_empty_rows():
-    """Whether the import passes over the 0 MHz rows of empty memories that CHIRP pastes."""
-    with tempfile.TemporaryDirectory(dir=SCRATCH.name) as directory:
-        csv_path = os.path.join(directory, "empty.csv")
-        with open(csv_path, "w") as csv_file:
-            csv_file.write("Location,Frequency\n1,146.52\n2,0.000000\n")
-        done = subprocess.run([KELVARO, "import", csv_path, os.path.join(directory, "E.#1")],
-                              capture_output=True, stdin=subprocess.DEVNULL)
-        return done.returncode == 0
-
-
 class RadioMerge(unittest.TestCase):
     """A bank taken to a radio with CHIRP and back the way CHIRP 20221106 saves a radio's
     memories as CSV: selected in the radio's tab, copied, pasted into a new tab, saved."""
@@ -480,14 +469,16 @@ class RadioMerge(unittest.TestCase):
                     self.assertEqual((memory.freq, memory.mode), (hertz(frequency), modes[mode]))
                 # The radio's rows of the bank, from the first it holds to the last.
                 numbers = list(range(min(held), max(held) + 1))
-                if len(numbers) != len(held) and not skips_empty_rows():
-                    self.skipTest("an empty memory pasted by CHIRP is a 0 MHz row, which the "
-                                  "import does not pass over yet")
                 saved_as_pasted(radio, numbers, self.radio_csv)
 
                 done = self.merge()
                 lost = sorted(set(bank.channels) - set(held))
-                expected = []
+                # The empty memories pasted among them are rows at 0 MHz, passed over; the new
+                # tab's memory 0 is line 2, the pasted rows follow it.
+                expected = [
+                    "kelvaro: %s: line %d, column 3 (Frequency): 0 MHz, an empty memory: the row "
+                    "is skipped" % (self.radio_csv, line)
+                    for line, number in enumerate(numbers, start=3) if number not in held]
                 if lost:
                     expected.append("kelvaro: %s: %s %s %s not in %s: kept" % (
                         self.bank_path, "channel" if len(lost) == 1 else "channels", ranges(lost),
@@ -559,9 +550,6 @@ class RadioMerge(unittest.TestCase):
         self.assertEqual(self.read_bank(), before)
 
     def test_an_empty_memory_pasted_among_the_channels_changes_nothing(self):
-        if not skips_empty_rows():
-            self.skipTest("an empty memory pasted by CHIRP is a 0 MHz row, which the import "
-                          "does not pass over yet")
         bank = airport()
         bank.channel(12, "121.5", "AM", "Anywhere", "Guard", "Emergency")  # 11 stays empty
         radio, held = self.to_radio(bank, "ft60", "FT60Radio")

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "platform/host_faults.h"
 #include "support/as_user.h"
 #include "support/drive_tree.h"
+#include "support/temp_dir.h"
 #include "support/user_tmpfs.h"
 
 namespace kelvaro {
@@ -263,23 +266,34 @@ TEST_F(DrivesTest, SaveIntoReadOnlyDirectoryIsRefused) {
   EXPECT_EQ(tree.names("home/Scanner").size(), 4u);
 }
 
-// Several saves may wait at once; each takes its name only when committed, and one dropped
-// uncommitted leaves neither its target nor its temporary file behind.
-TEST_F(DrivesTest, PendingFilesTakeTheirNamesOnlyWhenCommitted) {
+// A set of files takes their names only when committed, all at once; one dropped uncommitted
+// leaves neither its targets nor its temporary files behind. Meanwhile each file waits under a
+// temporary name that carries its own.
+TEST_F(DrivesTest, ASetTakesItsNamesOnlyWhenCommitted) {
   const std::string first = tree.path("home/Scanner/A.#1");
   const std::string second = tree.path("home/Scanner/B.#2");
   const std::string kept = tree.path("home/Scanner/bank1.#3");
   {
-    PendingHostFile a(first, "first", Existing::Keep);
-    PendingHostFile b(second, "second");
-    PendingHostFile c(kept, "never saved");
-    EXPECT_EQ(tree.names("home/Scanner").size(), 7u);  // three temporary files beside four
+    HostFileSet set;
+    set.add(first, "first", Existing::Keep);
+    set.add(second, "second");
+    const std::set<std::string> names = tree.names("home/Scanner");
+    EXPECT_EQ(names.size(), 6u);  // two temporary files beside four
     EXPECT_FALSE(std::filesystem::exists(first));
-    PendingHostFile moved = std::move(a);
-    moved.commit();
-    moved.commit();  // a second commit does nothing
-    b.commit();
-    EXPECT_EQ(tree.contents("home/Scanner/bank1.#3"), "lower");
+    for (const char* file : {"A.#1", "B.#2"}) {
+      const auto temporary = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+        return name.rfind(std::string(".kelvaro-") + file + "-", 0) == 0;
+      });
+      ASSERT_NE(temporary, names.end()) << file;
+      EXPECT_EQ(temporary->size(), std::string(".kelvaro-A.#1-XXXXXX.tmp").size()) << *temporary;
+    }
+    set.commit();
+    set.commit();  // a second commit does nothing
+  }
+  {
+    HostFileSet dropped;
+    dropped.add(kept, "never saved");
+    dropped.add(tree.path("home/Scanner/C.#3"), "never saved");
   }
   EXPECT_EQ(tree.contents("home/Scanner/A.#1"), "first");
   EXPECT_EQ(tree.contents("home/Scanner/B.#2"), "second");
@@ -288,16 +302,19 @@ TEST_F(DrivesTest, PendingFilesTakeTheirNamesOnlyWhenCommitted) {
             (std::set<std::string>{"A.#1", "B.#2", "Bank1.#3", "bank1.#3", "notes.txt", "Sub"}));
 }
 
-// The signal-time removal removes the temporary file of every save still pending, and of no
-// save that completed.
+// The signal-time removal removes the temporary file of every save still pending, however
+// many, and the directory made for them, and nothing of a save that completed.
 TEST_F(DrivesTest, SignalTimeRemovalRemovesEveryPendingTemporaryFile) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::vector<PendingHostFile> pending;
-    for (int bank = 0; bank < 16; ++bank) {
-      pending.emplace_back(tree.path("home/Scanner/NEW.#" + std::to_string(bank)), "x");
+    HostFileSet beside;
+    for (int bank = 0; bank < 40; ++bank) {
+      beside.add(tree.path("home/Scanner/NEW" + std::to_string(bank) + ".#1"), "x");
     }
+    HostFileSet inside;
+    inside.makeDirectory(tree.path("home/Scanner/made"));
+    inside.add(tree.path("home/Scanner/made/IN.#1"), "x");
     WriteHostFile(tree.path("home/Scanner/DONE.#1"), "done");
     RemoveTemporaryFileNow();
     _exit(0);  // as the signal handler ends the program: no destructor runs
@@ -307,6 +324,33 @@ TEST_F(DrivesTest, SignalTimeRemovalRemovesEveryPendingTemporaryFile) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(tree.names("home/Scanner"),
             (std::set<std::string>{"Bank1.#3", "bank1.#3", "DONE.#1", "notes.txt", "Sub"}));
+}
+
+// A file whose path is as long as a path may be is saved and replaced all the same: the
+// temporary file beside it is named from the directory, not by a longer path.
+TEST(HostFilesPaths, AFileWithTheLongestPathIsSaved) {
+  TempDir root;
+  const std::string name = "POLICE.#3";
+  constexpr std::size_t kLongest = PATH_MAX - 1;
+  std::string directory = root.path();
+  const std::size_t wanted = kLongest - 1 - name.size();
+  while (wanted - directory.size() > 256) {
+    directory += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(directory.c_str(), 0755), 0) << directory.size();
+  }
+  directory += "/" + std::string(wanted - directory.size() - 1, 'e');
+  ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  const std::string path = directory + "/" + name;
+  ASSERT_EQ(path.size(), kLongest);
+  WriteHostFile(path, "new");
+  EXPECT_EQ(ReadHostFile(path), "new");
+  WriteHostFile(path, "replaced");
+  EXPECT_EQ(ReadHostFile(path), "replaced");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::set<std::string>{name});
 }
 
 // The kernel's rule for links in sticky world-writable directories, case by case: the owner of
@@ -413,6 +457,42 @@ TEST(HostFilesAcl, TheAclIsKeptAndTheGroupNeverWidened) {
   ASSERT_EQ(std::system(("setfacl -d -m u:" + stranger + ":rw- " + tmpfs.path()).c_str()), 0);
   WriteHostFile(plain, "new");
   EXPECT_EQ(acl(plain), "user::rw-\ngroup::r--\nother::---\n\n");
+}
+
+// The program's save of a new bank gets what any new file gets in its directory: the
+// directory's default ACL with a new file's mode applied, as touch shows it.
+TEST(HostFilesAcl, ANewBankTakesTheDirectorysDefaultAcl) {
+  if (std::system("command -v setfacl getfacl >/dev/null") != 0) {
+    GTEST_SKIP() << "no setfacl: apt-get install acl";
+  }
+  UserTmpfs tmpfs;
+  if (!tmpfs.reason().empty()) GTEST_SKIP() << tmpfs.reason();
+  const std::string directory = tmpfs.file("banks");
+  const std::string getfacl = "getfacl --omit-header --numeric --absolute-names ";
+  std::string touched;
+  std::string saved;
+  const std::string report = UserTmpfs::As([&] {
+    if (mkdir(directory.c_str(), 0755) != 0) return std::string("no directory");
+    const std::string set = "setfacl -d -m u:" + std::to_string(kStranger) + ":rw,g::r,o::- " +
+                            directory + " && touch " + directory + "/TOUCHED";
+    if (std::system(set.c_str()) != 0) return std::string("setfacl failed");
+    const FaultNumber fault =
+        FaultOf([&] { Drives(directory, directory).writeFile("NEW.#1", "x"); });
+    return fault == 0 ? std::string() : "fault " + std::to_string(fault);
+  });
+  ASSERT_EQ(report, "");
+  const auto acl = [&](const std::string& name) {
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(
+        popen((getfacl + directory + "/" + name).c_str(), "r"), &pclose);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; pipe && (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+      text.append(buffer, got);
+    }
+    return text;
+  };
+  EXPECT_NE(acl("TOUCHED").find("other::---"), std::string::npos) << acl("TOUCHED");
+  EXPECT_EQ(acl("NEW.#1"), acl("TOUCHED"));
 }
 
 }  // namespace
