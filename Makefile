@@ -4,16 +4,18 @@
 # own; `make deps` checks every list, as CI does. A new package goes in the list of the first
 # command that needs it.
 #   run:     building and running the program
-#   test:    the test suites, the fuzz build, the format check, the package checks
+#   test:    the test suites, the fuzz build, the format check (the package checks also take
+#            the package list)
 #   bench:   the benchmarks, side by side with dialog
-#   package: make package (dpkg-shlibdeps works out the package's dependencies)
+#   package: make package (dpkg-buildpackage and debhelper) and its checks (lintian, and
+#            hardening-check from devscripts)
 RUN_PACKAGES := g++ cmake make pkg-config libncurses-dev libcups2-dev libacl1-dev \
                 nlohmann-json3-dev libpugixml-dev
 TEST_PACKAGES := libgtest-dev googletest libvterm-dev cups-daemon cups-client clang \
-                 libclang-rt-14-dev clang-format dpkg-dev file lintian cups-filters \
+                 libclang-rt-14-dev clang-format file cups-filters \
                  poppler-utils chirp acl ncurses-term
 BENCH_PACKAGES := libbenchmark-dev libvterm-dev dialog
-PACKAGE_PACKAGES := dpkg-dev file
+PACKAGE_PACKAGES := dpkg-dev debhelper devscripts lintian
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
@@ -51,7 +53,7 @@ endef
 deps-run:
 	$(call require-packages,$(RUN_PACKAGES))
 deps-test:
-	$(call require-packages,$(RUN_PACKAGES) $(TEST_PACKAGES))
+	$(call require-packages,$(RUN_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES))
 deps-bench:
 	$(call require-packages,$(RUN_PACKAGES) $(BENCH_PACKAGES))
 deps-package:
@@ -74,8 +76,12 @@ configure-tests: deps-test
 program: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kelvaro
 
+# KELVARO lists and saves its banks in the directory it starts in: make run starts it in BANKS,
+# made when missing.
+BANKS ?= $(HOME)/banks
 run: program
-	$(BUILD)/kelvaro
+	mkdir -p "$(BANKS)"
+	cd "$(BANKS)" && exec "$(abspath $(BUILD))/kelvaro"
 
 build: configure-tests
 	cmake --build $(BUILD) -j $(JOBS)
@@ -134,7 +140,7 @@ clean:
 
 # Installing, the Debian package and the documentation's pictures.
 #   make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]
-#   make package      builds build/kelvaro_<version>_<arch>.deb with CPack
+#   make package      builds build/kelvaro_<version>_<arch>.deb with dpkg-buildpackage
 #   make pictures     renders docs/*.svg from the program's own screens
 PREFIX ?= /usr/local
 
@@ -145,9 +151,20 @@ install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kelvaro kelvaro_docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-package: deps-package configure
-	cmake --build $(BUILD) -j $(JOBS) --target kelvaro kelvaro_docs
-	cd $(BUILD) && cpack -G DEB
+# The package is built from debian/ as a distribution builds it, in a copy of the source tree
+# under $(BUILD)/package/ (without the build folders and .git), where debhelper has a build folder
+# of its own; dpkg-buildpackage leaves its results in $(BUILD)/package/, and the .deb is moved to
+# $(BUILD)/. The debugging symbols' package is not built.
+PACKAGE_WORK = $(BUILD)/package
+package: deps-package
+	rm -rf "$(PACKAGE_WORK)" && mkdir -p "$(PACKAGE_WORK)/kelvaro"
+	tar -cf - --anchored --exclude=./.git --exclude='./build*' --exclude='./obj-*' \
+	  --exclude=./fuzz-out --exclude="./$(patsubst $(CURDIR)/%,%,$(abspath $(BUILD)))" . | \
+	  tar -xf - -C "$(PACKAGE_WORK)/kelvaro"
+	cd "$(PACKAGE_WORK)/kelvaro" && DEB_BUILD_OPTIONS="noautodbgsym $$DEB_BUILD_OPTIONS" \
+	  dpkg-buildpackage -b -us -uc -j$(JOBS)
+	deb=kelvaro_$$(dpkg-parsechangelog -l debian/changelog -S Version)_$$(dpkg --print-architecture).deb; \
+	  mv "$(PACKAGE_WORK)/$$deb" "$(BUILD)/$$deb" && echo "make package: $(BUILD)/$$deb"
 
 pictures: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kelvaro_screenshot

@@ -338,7 +338,10 @@ void GiveFinalMode(int fd, const std::string& directory, const std::string& oldP
     return;
   }
   mode_t mode = old->st_mode & 07777;
-  if (fchown(fd, old->st_uid, old->st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  if (fchown(fd, old->st_uid, old->st_gid) != 0 &&
+      fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+    // Neither could be kept: the file stays the saving user's, as the status below shows.
+  }
   struct stat now;
   bool groupChanged = false;
   if (fstat(fd, &now) == 0 && (now.st_uid != old->st_uid || now.st_gid != old->st_gid)) {

@@ -133,8 +133,8 @@ TEST_F(DrivesTest, ReadOnlyFileIsListedWithR) {
 TEST_F(DrivesTest, ReadOnlyDirectoryAndLinksAsTheUser) {
   if (RunningAsRoot()) GTEST_SKIP() << "root may write any directory";
   chmod(tree.path("home/Scanner/Sub").c_str(), 0555);
-  symlink("notes.txt", tree.path("home/Scanner/TONOTES").c_str());
-  symlink("nothing-here", tree.path("home/Scanner/GONE").c_str());
+  ASSERT_EQ(symlink("notes.txt", tree.path("home/Scanner/TONOTES").c_str()), 0);
+  ASSERT_EQ(symlink("nothing-here", tree.path("home/Scanner/GONE").c_str()), 0);
   std::vector<DirectoryEntry> entries = drives().listDirectory("*");
   std::vector<std::string> listed;
   for (const DirectoryEntry& entry : entries) {
@@ -315,12 +315,12 @@ TEST_F(ReadOnlyLetter, AnImmutableFileEvenForRoot) {
 TEST_F(ReadOnlyLetter, AReadOnlyMount) {
   const std::string mountPoint = directory.file("mounted");
   ::mkdir(mountPoint.c_str(), 0755);
+  ASSERT_EQ(::symlink("mounted", directory.file("ROOT.#1").c_str()), 0);
   if (::mount("kelvaro-test", mountPoint.c_str(), "tmpfs", 0, "mode=0777") != 0) {
     GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
   }
   ::close(::open((mountPoint + "/WORLD.#1").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   ::mkdir((mountPoint + "/INNER").c_str(), 0777);
-  ::symlink("mounted", directory.file("ROOT.#1").c_str());
   const bool remounted =
       ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   std::string inside;

@@ -1,6 +1,7 @@
 # The Debian packages the make commands ask for: `make run` needs only what building and
 # running the program needs, `make test` more, and neither names a test package to a user who
-# only runs the program. Run with -DSOURCE_DIR=... -DWORK_DIR=... -P.
+# only runs the program; debian/control builds with the run list. Run with -DSOURCE_DIR=...
+# -DWORK_DIR=... -P.
 #
 # The package lists are read the way a user meets them: as the `sudo apt-get install` line the
 # commands print for a user who is not root, on a system where nothing is installed (an empty
@@ -49,6 +50,22 @@ endfunction()
 asked_packages(deps-run run_asked)
 if(NOT run_asked STREQUAL run_packages)
   string(APPEND problems "  make run asks for ${run_asked}, not ${run_packages}\n")
+endif()
+# The Debian source package builds the program from the same packages: its Build-Depends are
+# the run list, but for g++ and make, which a package build has from build-essential, and
+# debhelper.
+file(READ ${SOURCE_DIR}/debian/control control)
+string(REGEX MATCH "\nBuild-Depends:([^\n]|\n[ \t])*" build_depends "${control}")
+string(REGEX REPLACE "^\nBuild-Depends:" "" build_depends "${build_depends}")
+string(REGEX REPLACE "\\([^)]*\\)|[ \t\n]" "" build_depends "${build_depends}")
+string(REPLACE "," ";" build_depends "${build_depends}")
+list(REMOVE_ITEM build_depends debhelper-compat)
+list(SORT build_depends)
+set(expected_build_depends ${run_packages})
+list(REMOVE_ITEM expected_build_depends g++ make)
+if(NOT build_depends STREQUAL expected_build_depends)
+  string(APPEND problems "  debian/control builds with ${build_depends}, not with "
+                         "${expected_build_depends} (the run list but g++ and make)\n")
 endif()
 asked_packages(deps-test test_asked)
 set(test_only ${test_asked})

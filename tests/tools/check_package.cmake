@@ -1,30 +1,46 @@
-# Builds the Debian package into WORK_DIR with CPack, as make package does, and checks it
-# against the build that made it: its control fields against the package's configuration, its
-# files against what the build installs under /usr, its dependencies against the libraries the
-# program is linked with, its changelog's version, a stripped binary, and lintian (no error, no
-# warning).
-# Run with -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P.
+# Builds the Debian package with `make package` into WORK_DIR (as its BUILD folder) and checks it
+# with Debian's own tools: lintian (no error, no warning, no hardening-no-* tag even among the
+# informational ones, and the override in use), hardening-check, the dependencies dh_shlibdeps
+# found (the shared C++ run-time among them) beside the ones debian/control names, and the
+# package's files against what `cmake --install` stages from the test build. The package is left
+# in WORK_DIR for the check that installs it.
+# Run with -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P.
 cmake_minimum_required(VERSION 3.25)
-foreach(tool dpkg dpkg-deb lintian file gzip ldd)
+foreach(tool_and_package dpkg-buildpackage:dpkg-dev dh:debhelper hardening-check:devscripts
+                         lintian:lintian file:file ldd:libc-bin)
+  string(REPLACE ":" ";" tool_and_package ${tool_and_package})
+  list(GET tool_and_package 0 tool)
+  list(GET tool_and_package 1 package)
   find_program(tool_${tool} ${tool})
   if(NOT tool_${tool})
-    message(FATAL_ERROR "checking the package needs ${tool} (make test installs it)")
+    message(FATAL_ERROR "checking the package needs ${tool}, from the Debian package ${package} "
+                        "(make test installs it)")
   endif()
 endforeach()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-include(${CMAKE_CURRENT_LIST_DIR}/keep_install_manifest.cmake)
-run_keeping_install_manifest(${BUILD_DIR} ${WORK_DIR} "cpack"
-                             cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
-file(GLOB packages ${WORK_DIR}/*.deb)
-list(LENGTH packages count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one .deb in ${WORK_DIR}, found ${count}:\n${log}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+                        make --no-print-directory -C ${SOURCE_DIR} package BUILD=${WORK_DIR} JOBS=2
+                RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make package failed (${status}):\n${log}")
 endif()
-list(GET packages 0 package)
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(package ${WORK_DIR}/kelvaro_${VERSION}_${architecture}.deb)
+if(NOT EXISTS ${package})
+  message(FATAL_ERROR "make package made no ${package}:\n${log}")
+endif()
 
 set(problems "")
+# Only the one package: no debugging symbols' package beside it or in the build's own folder.
+file(GLOB_RECURSE packages LIST_DIRECTORIES false ${WORK_DIR}/*.deb ${WORK_DIR}/*.ddeb)
+list(REMOVE_ITEM packages ${package})
+if(packages)
+  string(APPEND problems "  make package left more packages: ${packages}\n")
+endif()
+
 function(field name result)
   execute_process(COMMAND dpkg-deb -f ${package} ${name} OUTPUT_VARIABLE value
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -36,125 +52,93 @@ function(expect_field name pattern)
     set(problems "${problems}  ${name}: \"${value}\" does not match ${pattern}\n" PARENT_SCOPE)
   endif()
 endfunction()
-# The package names of a relation field, without versions and in sorted order.
-function(relation_names name result)
-  field(${name} value)
-  string(REGEX REPLACE " *\\([^)]*\\)" "" value "${value}")
-  string(REGEX REPLACE " *[,|] *" ";" value "${value}")
-  list(SORT value)
-  set(${result} "${value}" PARENT_SCOPE)
-endfunction()
-
-# The package's configuration as CPack read it.
-include(${BUILD_DIR}/CPackConfig.cmake)
-execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-function(literal text result)
-  string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" text "${text}")
-  set(${result} "${text}" PARENT_SCOPE)
-endfunction()
-literal("${CPACK_PACKAGE_CONTACT}" maintainer)
-literal("${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" summary)
-literal("${CPACK_DEBIAN_PACKAGE_DEPENDS}" named_depends)
-expect_field(Package "^${CPACK_PACKAGE_NAME}$")
+expect_field(Package "^kelvaro$")
 expect_field(Version "^${VERSION}$")
 expect_field(Architecture "^${architecture}$")
-expect_field(Section "^${CPACK_DEBIAN_PACKAGE_SECTION}$")
-expect_field(Maintainer "^${maintainer}$")
-expect_field(Description "^${summary}\n .+")
-# libcups is loaded at run time, so the package names it itself, at the version that has every
-# function the program calls; the rest comes from dpkg-shlibdeps, each with its version.
-expect_field(Depends "(^|, )${named_depends}(,|$)")
+# libcups is loaded at run time, so debian/control names it; the C++ run-time is found by
+# dh_shlibdeps in the program itself, each with the version it needs.
+expect_field(Depends "(^|, )libcups2 \\(>= 1\\.7\\.0\\)(,|$)")
+expect_field(Depends "(^|, )libstdc\\+\\+6 \\(>= [^)]+\\)(,|$)")
+expect_field(Depends "(^|, )libc6 \\(>= [^)]+\\)(,|$)")
+expect_field(Suggests "^cups, printer-driver-cups-pdf$")
 
-# The files: what the build installs under the package's prefix, no more and no less.
-set(stage ${WORK_DIR}/stage)
-run_keeping_install_manifest(${BUILD_DIR} ${WORK_DIR} "cmake --install"
-                             ${CMAKE_COMMAND} -E env DESTDIR=${stage}
-                             ${CMAKE_COMMAND} --install ${BUILD_DIR}
-                             --prefix ${CPACK_PACKAGING_INSTALL_PREFIX})
-file(GLOB_RECURSE installed RELATIVE ${stage} ${stage}/*)
-list(TRANSFORM installed PREPEND /)
-list(SORT installed)
-execute_process(COMMAND dpkg-deb -c ${package} OUTPUT_VARIABLE contents)
-string(REGEX MATCHALL "(^|\n)-[^\n]* \\./[^\n]*" regular_files "${contents}")
-set(files "")
-foreach(line IN LISTS regular_files)
-  string(REGEX REPLACE ".* \\./" "/" path "${line}")
-  list(APPEND files "${path}")
-endforeach()
-list(SORT files)
-if(NOT files STREQUAL installed)
-  string(APPEND problems "  the package holds ${files}; the build installs ${installed}\n")
-endif()
-
-# The dependencies: the packages that hold the libraries the program is linked with, and the
-# ones the package names itself; its suggestions as configured.
-execute_process(COMMAND ldd ${stage}${CPACK_PACKAGING_INSTALL_PREFIX}/bin/kelvaro
-                OUTPUT_VARIABLE linked RESULT_VARIABLE status)
+# lintian as Debian's archive runs it, and with the informational tags shown: none of them may
+# say that a hardening feature is missing, and the override must match the tag it is for.
+execute_process(COMMAND lintian --display-info --fail-on error,warning ${package}
+                RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "ldd could not list the program's libraries (${status}):\n${linked}")
+  string(APPEND problems "  lintian (${status}):\n${report}")
 endif()
-string(REGEX MATCHALL "(/[^ \n]+) \\(0x" libraries "${linked}")
-set(linked_packages "")
-foreach(library IN LISTS libraries)
-  string(REGEX REPLACE " \\(0x$" "" library "${library}")
-  execute_process(COMMAND dpkg -S ${library} OUTPUT_VARIABLE owner RESULT_VARIABLE status
-                  ERROR_QUIET)
-  if(NOT status EQUAL 0)
-    file(REAL_PATH ${library} library)
-    execute_process(COMMAND dpkg -S ${library} OUTPUT_VARIABLE owner RESULT_VARIABLE status
-                    ERROR_QUIET)
-  endif()
-  if(NOT status EQUAL 0)
-    string(APPEND problems "  no Debian package holds ${library}, which the program loads\n")
-    continue()
-  endif()
-  string(REGEX REPLACE "[:,].*" "" owner "${owner}")
-  list(APPEND linked_packages ${owner})
-endforeach()
-list(REMOVE_DUPLICATES linked_packages)
-foreach(owner IN LISTS linked_packages)
-  expect_field(Depends "(^|, )${owner} \\(>= [^)]+\\)(,|$)")
-endforeach()
-string(REGEX REPLACE " *\\([^)]*\\)" "" named "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
-string(REGEX REPLACE " *[,|] *" ";" named "${named}")
-set(expected_depends ${linked_packages} ${named})
-list(REMOVE_DUPLICATES expected_depends)
-list(SORT expected_depends)
-relation_names(Depends depends)
-if(NOT depends STREQUAL expected_depends)
-  string(APPEND problems "  Depends names ${depends}; the program needs ${expected_depends}\n")
-endif()
-string(REGEX REPLACE " *[,|] *" ";" expected_suggests "${CPACK_DEBIAN_PACKAGE_SUGGESTS}")
-list(SORT expected_suggests)
-relation_names(Suggests suggests)
-if(NOT suggests STREQUAL expected_suggests)
-  string(APPEND problems "  Suggests names ${suggests}, not ${expected_suggests}\n")
+string(REGEX MATCHALL "[^\n]*(hardening-no-|unused-override|mismatched-override)[^\n]*" tags
+       "${report}")
+if(tags)
+  string(REPLACE ";" "\n    " tags "${tags}")
+  string(APPEND problems "  lintian -I reports:\n    ${tags}\n")
 endif()
 
-# The installed tree, for the binary and the changelog.
+# The program as the package installs it: hardened (control-flow protection cannot be had with
+# bookworm's C library, whose start files carry no marking), stripped, and loading the shared
+# C++ run-time.
 set(root ${WORK_DIR}/root)
 execute_process(COMMAND dpkg-deb -x ${package} ${root})
-execute_process(COMMAND file ${root}/usr/bin/kelvaro OUTPUT_VARIABLE type)
+set(program ${root}/usr/bin/kelvaro)
+execute_process(COMMAND hardening-check --nocfprotection ${program} RESULT_VARIABLE status
+                OUTPUT_VARIABLE report ERROR_VARIABLE report)
+string(REGEX MATCHALL "[^\n]*: no[^\n]*" missing "${report}")
+list(FILTER missing EXCLUDE REGEX "\\(ignored\\)$")
+if(NOT status EQUAL 0 OR missing)
+  string(APPEND problems "  hardening-check --nocfprotection (${status}):\n${report}")
+endif()
+execute_process(COMMAND file ${program} OUTPUT_VARIABLE type)
 if(NOT type MATCHES ", stripped")
   string(APPEND problems "  usr/bin/kelvaro is not stripped: ${type}")
 endif()
-execute_process(COMMAND gzip -dc ${root}/usr/share/doc/kelvaro/changelog.gz
-                OUTPUT_VARIABLE changelog)
+execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE linked ERROR_VARIABLE linked)
+if(NOT linked MATCHES "libstdc\\+\\+\\.so\\.6 => /")
+  string(APPEND problems "  the program does not load the shared libstdc++:\n${linked}")
+endif()
+
+# The files: what `cmake --install` stages under /usr, and lintian's override; the documents
+# with the same text.
+set(stage ${WORK_DIR}/stage)
+include(${CMAKE_CURRENT_LIST_DIR}/keep_install_manifest.cmake)
+run_keeping_install_manifest(${BUILD_DIR} ${WORK_DIR} "cmake --install"
+                             ${CMAKE_COMMAND} -E env DESTDIR=${stage}
+                             ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr)
+file(GLOB_RECURSE staged RELATIVE ${stage} ${stage}/*)
+list(APPEND staged usr/share/lintian/overrides/kelvaro)
+list(SORT staged)
+file(GLOB_RECURSE packaged RELATIVE ${root} ${root}/*)
+list(SORT packaged)
+if(NOT packaged STREQUAL staged)
+  string(APPEND problems "  the package holds ${packaged}; cmake --install stages ${staged}\n")
+endif()
+function(text_of file result)
+  if(file MATCHES "\\.gz$")
+    execute_process(COMMAND gzip -dc ${file} OUTPUT_VARIABLE text)
+  else()
+    file(READ ${file} text)
+  endif()
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+foreach(document usr/share/man/man1/kelvaro.1.gz usr/share/doc/kelvaro/changelog.gz
+                 usr/share/doc/kelvaro/copyright)
+  if(EXISTS ${root}/${document} AND EXISTS ${stage}/${document})
+    text_of(${root}/${document} packaged_text)
+    text_of(${stage}/${document} staged_text)
+    if(NOT packaged_text STREQUAL staged_text)
+      string(APPEND problems "  /${document} differs from the one cmake --install stages\n")
+    endif()
+  endif()
+endforeach()
+text_of(${root}/usr/share/doc/kelvaro/changelog.gz changelog)
 if(NOT changelog MATCHES "^kelvaro \\(${VERSION}\\) ")
   string(REGEX MATCH "^[^\n]*" first "${changelog}")
   string(APPEND problems "  the changelog's latest entry is \"${first}\", not version ${VERSION}\n")
 endif()
 
-# lintian as Debian's archive runs it; pedantic and informational notes are not errors.
-execute_process(COMMAND lintian --fail-on error,warning ${package} RESULT_VARIABLE status
-                OUTPUT_VARIABLE report ERROR_VARIABLE report)
-if(NOT status EQUAL 0)
-  string(APPEND problems "  lintian (${status}):\n${report}")
-endif()
-
 if(problems)
   message(FATAL_ERROR "${package}:\n${problems}")
 endif()
-file(REMOVE_RECURSE ${WORK_DIR})
+file(REMOVE_RECURSE ${WORK_DIR}/package ${root} ${stage})
 message(STATUS "${package} is in order")
