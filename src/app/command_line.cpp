@@ -200,13 +200,15 @@ struct Parsed {
   bool reportGiven = false;
 };
 
-// A command: the word that names it, its options, and what checks its operands and options
-// together (the problem in one line, or nothing).
+// A command: the word that names it, its options, what takes each option's value (the
+// problem with it, or nothing), and what checks its operands and options together (the
+// problem in one line, or nothing).
 struct Command {
   std::string_view word;  // empty for the start, which has none
   CommandLine::Action action;
   const char* shortOptions;
   const option* longOptions;
+  std::string (*take)(int id, const std::string& value, Parsed& parsed);
   std::string (*finish)(Parsed& parsed);
 };
 
@@ -222,14 +224,39 @@ bool WholeNumber(std::string_view text, long& value) {
   return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+// An option's whole number from lowest to highest, or the problem with it, which names the
+// option's value as what.
+std::string NumberIn(const std::string& value, long lowest, long highest, const char* what,
+                     long& number) {
+  if (WholeNumber(value, number) && number >= lowest && number <= highest) return "";
+  return std::string("invalid ") + what + " " + Quoted(value) + ": a whole number from " +
+         std::to_string(lowest) + " to " + std::to_string(highest);
+}
+
 std::string NoBankFileName(const std::string& name) {
   return Quoted(name) + kNoBankFileName;
 }
 
-// Takes the value of one option; gives the problem with it, or nothing.
-std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
+std::string TakeStartOption(int id, const std::string&, Parsed& parsed) {
+  if (id == kNoMouse) parsed.command.noMouse = true;
+  return "";
+}
+
+// --output, of export and print.
+std::string TakeOutput(const std::string& value, Parsed& parsed) {
+  if (value.empty()) return "a file name cannot be empty";
+  parsed.output = value;
+  return "";
+}
+
+std::string TakeExportOption(int id, const std::string& value, Parsed& parsed) {
+  return id == kOutput ? TakeOutput(value, parsed) : "";
+}
+
+std::string TakeImportOption(int id, const std::string& value, Parsed& parsed) {
   CommandLine& command = parsed.command;
   long number = 0;
+  std::string problem;
   switch (id) {
     case kDescription: {
       bool valid = true;
@@ -240,27 +267,19 @@ std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
       return "";
     }
     case kFirstChannel:
-      if (!WholeNumber(value, number) || number < kLowestFirstChannel ||
-          number > kHighestFirstChannel) {
-        return "invalid first channel " + Quoted(value) + ": a whole number from " +
-               std::to_string(kLowestFirstChannel) + " to " + std::to_string(kHighestFirstChannel);
-      }
+      problem = NumberIn(value, kLowestFirstChannel, kHighestFirstChannel, "first channel", number);
+      if (!problem.empty()) return problem;
       command.firstChannel = number;
       if (parsed.bankOption.empty()) parsed.bankOption = "--first-channel";
       return "";
     case kChannels:
-      if (!WholeNumber(value, number) || number < 1 || number > kHighestChannelCount) {
-        return "invalid number of channels " + Quoted(value) + ": a whole number from 1 to " +
-               std::to_string(kHighestChannelCount);
-      }
+      problem = NumberIn(value, 1, kHighestChannelCount, "number of channels", number);
+      if (!problem.empty()) return problem;
       command.channelCount = static_cast<int>(number);
       if (parsed.bankOption.empty()) parsed.bankOption = "--channels";
       return "";
     case kForce:
       command.force = true;
-      return "";
-    case kNoMouse:
-      command.noMouse = true;
       return "";
     case kMerge:
       command.merge = true;
@@ -273,10 +292,8 @@ std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
       command.into = value;
       return "";
     case kBankSize:
-      if (!WholeNumber(value, number) || number < 1 || number > kHighestChannelCount) {
-        return "invalid bank size " + Quoted(value) + ": a whole number from 1 to " +
-               std::to_string(kHighestChannelCount);
-      }
+      problem = NumberIn(value, 1, kHighestChannelCount, "bank size", number);
+      if (!problem.empty()) return problem;
       command.bankSize = static_cast<int>(number);
       parsed.bankSizeGiven = true;
       return "";
@@ -286,19 +303,23 @@ std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
         return "invalid format " + Quoted(value) + ": one of " + ImportFormatNames();
       }
       return "";
-    case kOutput:
-      if (value.empty()) return "a file name cannot be empty";
-      parsed.output = value;
+    default:
       return "";
+  }
+}
+
+std::string TakeFindOption(int id, const std::string& value, Parsed& parsed) {
+  FindOptions& find = parsed.command.find;
+  switch (id) {
     case kFindText:
-      command.find.text = true;
+      find.text = true;
       return "";
     case kFindField: {
       const std::optional<TextField> field = TextFieldNamed(value);
       if (!field) {
         return "invalid field " + Quoted(value) + ": description, location, other or mode";
       }
-      command.find.fields.push_back(*field);
+      find.fields.push_back(*field);
       return "";
     }
     case kFindWithin: {
@@ -307,38 +328,52 @@ std::string TakeOption(int id, const std::string& value, Parsed& parsed) {
         return "invalid distance " + Quoted(value) +
                ": kilohertz, a decimal number to the hertz (at most three decimals)";
       }
-      command.find.withinHertz = *hertz;
+      find.withinHertz = *hertz;
       parsed.withinGiven = true;
       return "";
     }
     case kFindFormat:
       if (value != "csv") return "invalid format " + Quoted(value) + ": the format is csv";
-      command.find.format = FindFormat::Csv;
+      find.format = FindFormat::Csv;
       return "";
-    case kListSort: {
-      const std::optional<ListOrder> order = ListOrderNamed(value);
-      if (!order) return "invalid order " + Quoted(value) + ": channel, frequency or description";
-      command.list.order = *order;
+    default:
       return "";
-    }
-    case kListAll:
-      command.list.all = true;
-      return "";
-    case kPrintCards:
-      if (!WholeNumber(value, number) || number < 1 || number > kMostChannelsPerCard) {
-        return "invalid number of channels per card " + Quoted(value) +
-               ": a whole number from 1 to " + std::to_string(kMostChannelsPerCard);
-      }
-      command.print.printout = Printout::Cards;
-      command.print.channelsPerCard = static_cast<int>(number);
+  }
+}
+
+std::string TakeListOption(int id, const std::string& value, Parsed& parsed) {
+  ListOptions& list = parsed.command.list;
+  if (id == kListSort) {
+    const std::optional<ListOrder> order = ListOrderNamed(value);
+    if (!order) return "invalid order " + Quoted(value) + ": channel, frequency or description";
+    list.order = *order;
+  } else if (id == kListAll) {
+    list.all = true;
+  }
+  return "";
+}
+
+std::string TakePrintOption(int id, const std::string& value, Parsed& parsed) {
+  PrintOptions& print = parsed.command.print;
+  long number = 0;
+  switch (id) {
+    case kPrintCards: {
+      const std::string problem =
+          NumberIn(value, 1, kMostChannelsPerCard, "number of channels per card", number);
+      if (!problem.empty()) return problem;
+      print.printout = Printout::Cards;
+      print.channelsPerCard = static_cast<int>(number);
       parsed.cardsGiven = true;
       return "";
+    }
     case kPrintReport:
-      command.print.printout = Printout::Report;
+      print.printout = Printout::Report;
       parsed.reportGiven = true;
       return "";
+    case kOutput:
+      return TakeOutput(value, parsed);
     case kPrintRaw:
-      command.print.raw = true;
+      print.raw = true;
       return "";
     default:
       return "";
@@ -405,7 +440,7 @@ bool TakeOptions(const Command& command, std::vector<std::string> arguments, Par
       parsed.command.helpOf = command.action;
       return false;
     }
-    const std::string problem = TakeOption(id, optarg != nullptr ? optarg : "", parsed);
+    const std::string problem = command.take(id, optarg != nullptr ? optarg : "", parsed);
     if (!problem.empty()) {
       parsed.command = Wrong(problem);
       return false;
@@ -517,12 +552,12 @@ std::string FinishPrint(Parsed& parsed) {
 
 // The commands; the start, without a command word, comes last.
 constexpr Command kCommands[] = {
-    {"export", CommandLine::Action::Export, "h", kExportOptions, FinishExport},
-    {"import", CommandLine::Action::Import, "h", kImportOptions, FinishImport},
-    {"find", CommandLine::Action::Find, "h", kFindOptions, FinishFind},
-    {"list", CommandLine::Action::List, "h", kListOptions, FinishList},
-    {"print", CommandLine::Action::Print, "h", kPrintOptions, FinishPrint},
-    {"", CommandLine::Action::Start, "h", kStartOptions, FinishStart},
+    {"export", CommandLine::Action::Export, "h", kExportOptions, TakeExportOption, FinishExport},
+    {"import", CommandLine::Action::Import, "h", kImportOptions, TakeImportOption, FinishImport},
+    {"find", CommandLine::Action::Find, "h", kFindOptions, TakeFindOption, FinishFind},
+    {"list", CommandLine::Action::List, "h", kListOptions, TakeListOption, FinishList},
+    {"print", CommandLine::Action::Print, "h", kPrintOptions, TakePrintOption, FinishPrint},
+    {"", CommandLine::Action::Start, "h", kStartOptions, TakeStartOption, FinishStart},
 };
 
 // The command word is the first argument that is no option (an option begins with - and is
