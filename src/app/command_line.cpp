@@ -184,10 +184,6 @@ constexpr option kPrintOptions[] = {
 constexpr long kLowestFirstChannel = kLowestChannelNumber;
 constexpr long kHighestFirstChannel = kHighestChannelNumber - kHighestChannelCount;
 
-constexpr const char* kNoBankFileName =
-    " is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or -, N the bank number "
-    "from 0 to 15";
-
 // The command line as its options are taken, before its operands are checked.
 struct Parsed {
   CommandLine command;

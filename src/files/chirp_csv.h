@@ -36,6 +36,10 @@ std::string ChannelComment(std::string_view location, std::string_view other);
 // (the names the save dialog gives), N the bank number 0 to 15 as the program writes it; -1
 // for any other name. The name may follow a directory.
 int BankNumberOfFileName(std::string_view path);
+// What a message says after a name that is none of those, the name quoted before it.
+inline constexpr const char* kNoBankFileName =
+    " is no bank file name: NAME.#N, NAME of 1 to 8 letters, digits, _ or -, N the bank number "
+    "from 0 to 15";
 
 // The CSV of a bank: one row for each slot with data that its bank file would write, with
 // the channel number and the frequency that the bank file holds.

@@ -214,10 +214,7 @@ std::vector<NamedBank> NamedBanks(const ImportRows& read, std::vector<std::strin
     const std::string fileName(TrimmedField(row.bank[kBankFile - kFirstBankColumn]));
     const int fileBank = BankNumberOfFileName(fileName);
     if (fileName.find('/') != std::string::npos || fileBank < 0) {
-      RefuseAt(BankPlace(read, row, kBankFile),
-               QuotedValue(fileName) +
-                   " is no bank file name: NAME.#N, NAME of 1 to 8 "
-                   "letters, digits, _ or -, N the bank number from 0 to 15");
+      RefuseAt(BankPlace(read, row, kBankFile), QuotedValue(fileName) + kNoBankFileName);
     }
     ImportOptions options;
     options.bankNumber =
