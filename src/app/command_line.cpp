@@ -180,10 +180,6 @@ constexpr option kPrintOptions[] = {
     kEndOfOptions,
 };
 
-// The first channel's range: every channel number of the bank must fit 16 bits.
-constexpr long kLowestFirstChannel = kLowestChannelNumber;
-constexpr long kHighestFirstChannel = kHighestChannelNumber - kHighestChannelCount;
-
 // The command line as its options are taken, before its operands are checked.
 struct Parsed {
   CommandLine command;
@@ -263,7 +259,8 @@ std::string TakeImportOption(int id, const std::string& value, Parsed& parsed) {
       return "";
     }
     case kFirstChannel:
-      problem = NumberIn(value, kLowestFirstChannel, kHighestFirstChannel, "first channel", number);
+      problem =
+          NumberIn(value, kLowestChannelNumber, kHighestFirstChannel, "first channel", number);
       if (!problem.empty()) return problem;
       command.firstChannel = number;
       if (parsed.bankOption.empty()) parsed.bankOption = "--first-channel";

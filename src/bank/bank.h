@@ -20,6 +20,8 @@ constexpr int kHighestChannelCount = kSlotCount - 1;
 // A channel number's range: 16 bits, as the bank file and the scanner hold it.
 constexpr long kLowestChannelNumber = std::numeric_limits<std::int16_t>::min();
 constexpr long kHighestChannelNumber = std::numeric_limits<std::int16_t>::max();
+// The highest first channel: every channel number of the bank fits 16 bits.
+constexpr long kHighestFirstChannel = kHighestChannelNumber - kHighestChannelCount;
 constexpr std::size_t kModeWidth = 3;
 constexpr std::size_t kLocationWidth = 15;
 constexpr std::size_t kDescriptionWidth = 20;

@@ -21,9 +21,6 @@ namespace {
 
 constexpr std::string_view kCommentSeparator = " | ";
 
-constexpr long kLowestChannel = kLowestChannelNumber;
-constexpr long kHighestChannel = kHighestChannelNumber;
-
 // The columns the import reads.
 enum Column : std::size_t {
   kLocation,
@@ -226,8 +223,8 @@ std::vector<NamedBank> NamedBanks(const ImportRows& read, std::vector<std::strin
                    std::to_string(fileBank) + ", and the row's KelvaroBank is " +
                    std::to_string(options.bankNumber));
     }
-    options.firstChannel = BankNumber(read, row, kBankFirstChannel, kLowestChannel,
-                                      kHighestChannel - kHighestChannelCount);
+    options.firstChannel =
+        BankNumber(read, row, kBankFirstChannel, kLowestChannelNumber, kHighestFirstChannel);
     options.channelCount =
         static_cast<int>(BankNumber(read, row, kBankChannels, 1, kHighestChannelCount));
     bool valid = true;

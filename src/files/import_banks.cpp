@@ -10,17 +10,14 @@ namespace kelvaro {
 
 namespace {
 
-constexpr long kLowestChannel = kLowestChannelNumber;
-constexpr long kHighestChannel = kHighestChannelNumber;
-
 long LowestChannel(const std::vector<const CsvRow*>& rows) {
-  long lowest = kHighestChannel;
+  long lowest = kHighestChannelNumber;
   for (const CsvRow* row : rows) lowest = std::min(lowest, row->channel);
   return lowest;
 }
 
 long HighestChannel(const std::vector<const CsvRow*>& rows) {
-  long highest = kLowestChannel;
+  long highest = kLowestChannelNumber;
   for (const CsvRow* row : rows) highest = std::max(highest, row->channel);
   return highest;
 }
@@ -42,9 +39,9 @@ void MakeBank(const ImportOptions& options, const std::vector<const CsvRow*>& ro
     throw CsvError("the file holds no channels; --first-channel and --channels make an empty bank");
   }
   const long firstChannel = options.firstChannel.value_or(LowestChannel(rows));
-  if (firstChannel + kHighestChannelCount > kHighestChannel) {
+  if (firstChannel > kHighestFirstChannel) {
     throw CsvError("a bank cannot begin at channel " + std::to_string(firstChannel) +
-                   ": its channel numbers run past " + std::to_string(kHighestChannel));
+                   ": its channel numbers run past " + std::to_string(kHighestChannelNumber));
   }
   const int slotBase = SlotBaseOf(static_cast<float>(firstChannel));
   int channelCount = 0;

@@ -12,9 +12,6 @@ namespace kelvaro {
 
 namespace {
 
-constexpr long kLowestChannel = kLowestChannelNumber;
-constexpr long kHighestChannel = kHighestChannelNumber;
-
 bool IsNumber(std::string_view text) {
   bool digit = false;
   bool point = false;
@@ -34,7 +31,7 @@ bool IsNumber(std::string_view text) {
 
 long RowCollector::NextChannel(const Place& row) {
   const long channel = wanted_.firstRow + counted_;
-  if (channel > kHighestChannel) {
+  if (channel > kHighestChannelNumber) {
     RefuseAt(row, "channel " + std::to_string(channel) + " is beyond the channel numbers");
   }
   ++counted_;
@@ -50,10 +47,11 @@ long RowCollector::ChannelOf(const Place& cell, std::string_view text) {
   if (number.empty() || result.ptr != number.data() + number.size()) {
     RefuseAt(cell, QuotedValue(text) + " is not a channel number");
   }
-  if (result.ec != std::errc() || value < kLowestChannel || value > kHighestChannel) {
-    RefuseAt(cell,
-             "channel " + ShortenedText(digits) + " is beyond the channel numbers a bank holds (" +
-                 std::to_string(kLowestChannel) + " to " + std::to_string(kHighestChannel) + ")");
+  if (result.ec != std::errc() || value < kLowestChannelNumber || value > kHighestChannelNumber) {
+    RefuseAt(cell, "channel " + ShortenedText(digits) +
+                       " is beyond the channel numbers a bank holds (" +
+                       std::to_string(kLowestChannelNumber) + " to " +
+                       std::to_string(kHighestChannelNumber) + ")");
   }
   const auto [earlier, added] = lineOfChannel_.emplace(value, cell.line);
   if (!added) {
