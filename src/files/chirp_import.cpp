@@ -67,11 +67,7 @@ class ChirpReader {
       : table_(bytes, kColumnNames), fields_(wanted.sumUp), collector_(wanted, rows_) {}
 
   ImportRows Read() {
-    if (!table_.Has(kFrequency)) {
-      throw CsvError("line " + std::to_string(table_.HeaderLine()) +
-                         ": the header line names no Frequency column",
-                     table_.HeaderLine());
-    }
+    table_.Require(kFrequency);
     rows_.notices = NotRead("columns", table_.Unread(kChirpSettings));
     std::array<long, kBankColumnCount> bank{};
     for (std::size_t which = kFirstBankColumn; which < kColumnCount; ++which) {

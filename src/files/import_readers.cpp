@@ -92,6 +92,13 @@ CsvTable::CsvTable(std::string_view bytes, std::vector<std::string_view> names)
   headerLine_ = reader_.RecordLine();
 }
 
+void CsvTable::Require(std::size_t which) const {
+  if (Has(which)) return;
+  throw CsvError("line " + std::to_string(headerLine_) + ": the header line names no " +
+                     std::string(names_[which]) + " column",
+                 headerLine_);
+}
+
 std::vector<std::string> CsvTable::Unread(const std::vector<std::string_view>& quiet) const {
   std::vector<std::string> unread;
   for (std::size_t column = 0; column < header_.size(); ++column) {

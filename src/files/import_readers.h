@@ -45,6 +45,9 @@ class CsvTable {
 
   long HeaderLine() const { return headerLine_; }
   bool Has(std::size_t which) const { return columns_[which] > 0; }
+  // Throws CsvError where the header names no such column: "line 1: the header line names no
+  // Frequency column".
+  void Require(std::size_t which) const;
   // The header's names that no column read has and that are none of quiet (names the format
   // knows and leaves aside), in the header's order; empty names are left out.
   std::vector<std::string> Unread(const std::vector<std::string_view>& quiet = {}) const;

@@ -40,11 +40,7 @@ std::string Joined(const std::string& first, const std::string& second) {
 
 ImportRows ReadRadioReferenceCsv(std::string_view bytes, const RowsWanted& wanted) {
   CsvTable table(bytes, kColumnNames);
-  if (!table.Has(kFrequency)) {
-    throw CsvError("line " + std::to_string(table.HeaderLine()) +
-                       ": the header line names no Frequency Output column",
-                   table.HeaderLine());
-  }
+  table.Require(kFrequency);
   ImportRows rows;
   rows.notices = NotRead("columns", table.Unread());
   FieldReader fields(wanted.sumUp);

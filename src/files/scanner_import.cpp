@@ -40,11 +40,7 @@ bool IsSet(std::string_view cell, std::string_view shortName) {
 
 ImportRows ReadScannerCsv(std::string_view bytes, const RowsWanted& wanted) {
   CsvTable table(bytes, kColumnNames);
-  if (!table.Has(kFrequency)) {
-    throw CsvError("line " + std::to_string(table.HeaderLine()) +
-                       ": the header line names no Frequency column",
-                   table.HeaderLine());
-  }
+  table.Require(kFrequency);
   ImportRows rows;
   rows.notices = NotRead("columns", table.Unread());
   FieldReader fields(wanted.sumUp);
