@@ -1,5 +1,6 @@
 #include "files/import_readers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -135,6 +136,11 @@ bool CsvTable::Next() {
     if (anything) return true;  // otherwise a blank line, or one of empty fields
   }
   return false;
+}
+
+long LineOfOffset(std::string_view bytes, std::ptrdiff_t offset) {
+  const std::size_t end = offset > 0 ? std::min(static_cast<std::size_t>(offset), bytes.size()) : 0;
+  return 1 + static_cast<long>(std::count(bytes.begin(), bytes.begin() + end, '\n'));
 }
 
 std::string ToneText(std::string_view tone) {

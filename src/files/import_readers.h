@@ -3,6 +3,7 @@
 // sdrpp_import.cpp, sdrsharp_import.cpp).
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -83,6 +84,10 @@ ImportRows ReadSdrsharpFrequencies(std::string_view bytes, const RowsWanted& wan
 bool IsGqrxBookmarks(std::string_view bytes);
 bool IsSdrppBookmarks(std::string_view bytes);
 bool IsSdrsharpFrequencies(std::string_view bytes);
+
+// The line, from 1, of the byte at an offset into a file: the line ends before it counted (an
+// offset the parser does not know, below 0, is on line 1).
+long LineOfOffset(std::string_view bytes, std::ptrdiff_t offset);
 
 // The tone of a channel as its other information shows it: "PL 103.5", "DPL 023", "NAC 293";
 // empty for none (carrier squelch).

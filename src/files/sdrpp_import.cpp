@@ -68,12 +68,6 @@ std::string HertzDigits(const Json& number) {
   return std::string(digits.data(), end.ptr);
 }
 
-long LineOf(std::string_view bytes, std::size_t position) {
-  long line = 1;
-  for (std::size_t i = 0; i < position && i < bytes.size(); ++i) line += bytes[i] == '\n';
-  return line;
-}
-
 }  // namespace
 
 bool IsSdrppBookmarks(std::string_view bytes) {
@@ -87,7 +81,8 @@ ImportRows ReadSdrppBookmarks(std::string_view bytes, const RowsWanted& wanted) 
   try {
     root = Json::parse(bytes.begin(), bytes.end());
   } catch (const Json::parse_error& error) {
-    throw CsvError("line " + std::to_string(LineOf(bytes, error.byte)) +
+    throw CsvError("line " +
+                   std::to_string(LineOfOffset(bytes, static_cast<std::ptrdiff_t>(error.byte))) +
                    ": the file is not JSON as SDR++ writes it");
   }
   if (!root.is_object() || !root.contains("lists") || !root["lists"].is_object()) {

@@ -18,14 +18,6 @@ constexpr std::string_view kEntry = "MemoryEntry";
 // The elements of an entry the import reads.
 constexpr std::string_view kRead[] = {"Name", "GroupName", "Frequency", "DetectorType"};
 
-long LineOf(std::string_view bytes, std::ptrdiff_t offset) {
-  long line = 1;
-  for (std::ptrdiff_t i = 0; i < offset && static_cast<std::size_t>(i) < bytes.size(); ++i) {
-    line += bytes[static_cast<std::size_t>(i)] == '\n';
-  }
-  return line;
-}
-
 bool Load(std::string_view bytes, pugi::xml_document& document, pugi::xml_parse_result& result) {
   result =
       document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
@@ -49,7 +41,7 @@ ImportRows ReadSdrsharpFrequencies(std::string_view bytes, const RowsWanted& wan
   pugi::xml_document document;
   pugi::xml_parse_result result;
   if (!Load(bytes, document, result)) {
-    throw CsvError("line " + std::to_string(LineOf(bytes, result.offset)) +
+    throw CsvError("line " + std::to_string(LineOfOffset(bytes, result.offset)) +
                    ": the file is not XML: " + result.description());
   }
   const pugi::xml_node root = document.document_element();
@@ -64,7 +56,7 @@ ImportRows ReadSdrsharpFrequencies(std::string_view bytes, const RowsWanted& wan
   try {
     for (const pugi::xml_node entry : root.children()) {
       if (entry.type() != pugi::node_element) continue;
-      const long line = LineOf(bytes, entry.offset_debug());
+      const long line = LineOfOffset(bytes, entry.offset_debug());
       if (entry.name() != kEntry) {
         RefuseAt(Place{line, 0, {}, {}}, "an element other than MemoryEntry in the list");
       }
@@ -78,7 +70,7 @@ ImportRows ReadSdrsharpFrequencies(std::string_view bytes, const RowsWanted& wan
       }
       const auto at = [&](const char* name) {
         const pugi::xml_node element = entry.child(name);
-        return Place{element ? LineOf(bytes, element.offset_debug()) : line, 0, name, {}};
+        return Place{element ? LineOfOffset(bytes, element.offset_debug()) : line, 0, name, {}};
       };
       const auto text = [&](const char* name) -> std::string_view {
         return entry.child(name).text().get();
