@@ -47,34 +47,34 @@ std::string DescriptionOfName(std::string_view path) {
   return Cp437FromUtf8(name).substr(0, kBankDescriptionWidth);
 }
 
+// Standard input refused, for why.
+[[noreturn]] void RefuseStandardInput(const std::string& why) {
+  throw Refusal("cannot read standard input: " + why);
+}
+
 // Reads the CSV of a file or, for "-", of standard input: a regular file there is refused by
 // its size before it is read, as a named one is, and a pipe as soon as it brings more than the
 // largest file, which is all it is ever given room for.
 std::string ReadCsv(const std::string& path, std::FILE* in) {
   if (path != "-") return ReadHostFile(path);
-  constexpr std::size_t kLargestCsv = 64 * 1024 * 1024;
+  constexpr auto kLargestCsv = static_cast<std::size_t>(kLargestReadFile);
   std::string bytes;
   struct stat status;
   const int descriptor = fileno(in);
   if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
     const off_t offset = lseek(descriptor, 0, SEEK_CUR);
     const off_t left = status.st_size - (offset > 0 ? offset : 0);
-    if (left > static_cast<off_t>(kLargestCsv))
-      throw Refusal("cannot read standard input: file too large");
+    if (left > static_cast<off_t>(kLargestCsv)) RefuseStandardInput(kFileTooLarge);
     if (left > 0) bytes.reserve(static_cast<std::size_t>(left));
   }
   std::array<char, 65536> buffer;
   for (;;) {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (bytes.size() + got > kLargestCsv)
-      throw Refusal("cannot read standard input: file too large");
+    if (bytes.size() + got > kLargestCsv) RefuseStandardInput(kFileTooLarge);
     bytes.append(buffer.data(), got);
     if (got < buffer.size()) break;
   }
-  if (std::ferror(in) != 0) {
-    throw Refusal(std::string("cannot read standard input: ") +
-                  std::strerror(errno != 0 ? errno : EIO));
-  }
+  if (std::ferror(in) != 0) RefuseStandardInput(std::strerror(errno != 0 ? errno : EIO));
   return bytes;
 }
 

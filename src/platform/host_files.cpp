@@ -27,8 +27,6 @@
 namespace kelvaro {
 namespace {
 
-// Far beyond any bank file; a larger file is refused before it fills the memory.
-constexpr std::int64_t kLargestFile = 64 * 1024 * 1024;
 // Links followed from a save's name to the file it writes, as the kernel follows them.
 constexpr int kMostLinks = 40;
 constexpr mode_t kPrivateMode = 0600;
@@ -372,7 +370,7 @@ std::string ReadWhole(const std::string& path) {
   struct stat status;
   if (fstat(file.get(), &status) != 0) ThrowErrno(errno);
   if (!S_ISREG(status.st_mode)) throw Fault(kUnidentified, "not a regular file");
-  if (status.st_size > kLargestFile) throw Fault(kUnidentified, "file too large");
+  if (status.st_size > kLargestReadFile) throw Fault(kUnidentified, kFileTooLarge);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(status.st_size));
   std::array<char, 65536> buffer;
@@ -383,8 +381,8 @@ std::string ReadWhole(const std::string& path) {
       ThrowErrno(errno);
     }
     if (got == 0) break;
-    if (static_cast<std::int64_t>(bytes.size()) + got > kLargestFile) {
-      throw Fault(kUnidentified, "file too large");
+    if (static_cast<std::int64_t>(bytes.size()) + got > kLargestReadFile) {
+      throw Fault(kUnidentified, kFileTooLarge);
     }
     bytes.append(buffer.data(), static_cast<std::size_t>(got));
   }

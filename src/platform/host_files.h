@@ -3,6 +3,7 @@
 // which names the file it happened to.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ struct HostFileFault : Fault {
   std::string undoFailure;
   std::vector<Stranded> stranded;
 };
+
+// The largest file read, far beyond any bank file or list: a larger one is refused before it
+// fills the memory, with kFileTooLarge.
+inline constexpr std::int64_t kLargestReadFile = 64 * 1024 * 1024;
+inline constexpr const char* kFileTooLarge = "file too large";
 
 std::string ReadHostFile(const std::string& path);
 
