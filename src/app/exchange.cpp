@@ -201,11 +201,17 @@ bool WriteStream(std::FILE* out, std::FILE* err, std::string_view bytes) {
   return false;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool WouldReplaceBankFile(const std::string& output, const std::string& bankFile,
+                          const char* writing, std::FILE* err) {
   struct stat first;
   struct stat second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const bool same = stat(output.c_str(), &first) == 0 && stat(bankFile.c_str(), &second) == 0 &&
+                    first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  if (!same) return false;
+  Say(err, Quoted(output) + " is the bank file " + Quoted(bankFile) + " itself: the " + writing +
+               " would replace it");
+  std::fputs(kTryHelp, err);
+  return true;
 }
 
 int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out, std::FILE* err) {
@@ -221,10 +227,7 @@ int WriteExport(const std::string& path, const std::string& bytes, std::FILE* ou
 int RunExport(const CommandLine& command, std::FILE* out, std::FILE* err) {
   for (const std::string& bankFile : command.bankFiles) {
     if (!command.csvFile.empty() && command.csvFile != "/dev/stdout" &&
-        SameFile(bankFile, command.csvFile)) {
-      Say(err, Quoted(command.csvFile) + " is the bank file " + Quoted(bankFile) +
-                   " itself: the export would replace it");
-      std::fputs(kTryHelp, err);
+        WouldReplaceBankFile(command.csvFile, bankFile, "export", err)) {
       return kExitWrongCommandLine;
     }
   }

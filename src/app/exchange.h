@@ -24,8 +24,10 @@ void Say(std::FILE* err, const std::string& line);
 // ("kelvaro: write error: No space left on device").
 bool WriteStream(std::FILE* out, std::FILE* err, std::string_view bytes);
 
-// Whether two paths name one file.
-bool SameFile(const std::string& a, const std::string& b);
+// An output file that is the command's bank file itself, which writing it would replace, is a
+// wrong command line: said on err ("... itself: the export would replace it"), and true.
+bool WouldReplaceBankFile(const std::string& output, const std::string& bankFile,
+                          const char* writing, std::FILE* err);
 // Writes a command's output (an export's CSV, a printout): to standard output for an empty name
 // or /dev/stdout, straight into a pipe, terminal or other device, and into a file as a save
 // writes it. Gives the exit status, 0 or 1, and says why not.

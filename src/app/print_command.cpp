@@ -43,10 +43,7 @@ std::string PrintoutBytes(const std::string& cp437Stream, bool raw) {
 
 int RunPrint(const PrintOptions& options, std::FILE* out, std::FILE* err) {
   const bool toFile = options.output && *options.output != "-";
-  if (toFile && SameFile(options.bankFile, *options.output)) {
-    Say(err, Quoted(*options.output) + " is the bank file " + Quoted(options.bankFile) +
-                 " itself: the printout would replace it");
-    std::fputs(kTryHelp, err);
+  if (toFile && WouldReplaceBankFile(*options.output, options.bankFile, "printout", err)) {
     return kExitWrongCommandLine;
   }
   BankRecord bank;
