@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "support/memory_stream.h"
 
 namespace kelvaro {
 namespace {
@@ -186,15 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"print", "A.#1", "--report", "--all"}, Action::Wrong, "unrecognized option '--all'"}));
 
 std::string Output(const std::vector<std::string>& arguments, int* status = nullptr) {
-  char* outBuffer = nullptr;
-  std::size_t outSize = 0;
-  std::FILE* out = open_memstream(&outBuffer, &outSize);
-  const int exit = RunCommand(ParseCommandLine(arguments), out, stderr);
-  std::fclose(out);
-  std::string text(outBuffer, outSize);
-  std::free(outBuffer);
+  testing::MemoryStream out;
+  const int exit = RunCommand(ParseCommandLine(arguments), out.get(), stderr);
   if (status != nullptr) *status = exit;
-  return text;
+  return out.text();
 }
 
 TEST(BankCommandLineHelp, EachCommandHasItsUsageAndTheProgramsNamesThemAll) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/as_user.h"
+#include "support/memory_stream.h"
 #include "support/temp_dir.h"
 
 namespace kelvaro {
@@ -356,30 +357,15 @@ TEST(CommandLineParse, StartsAfreshAfterAnyEnd) {
 }
 
 // The command's output: what it wrote to standard output and standard error, and its status.
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
 
 Outcome RunKelvaro(const std::vector<std::string>& arguments, const std::string& input = "") {
-  char* outBuffer = nullptr;
-  char* errBuffer = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuffer, &outSize);
-  std::FILE* err = open_memstream(&errBuffer, &errSize);
-  Outcome outcome;
   std::string inputBytes = input;
   std::FILE* in = fmemopen(inputBytes.data(), inputBytes.size(), "r");
-  outcome.status = RunCommand(ParseCommandLine(arguments), out, err, in);
+  const Outcome outcome = testing::Captured([&](std::FILE* out, std::FILE* err) {
+    return RunCommand(ParseCommandLine(arguments), out, err, in);
+  });
   std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
-  outcome.out.assign(outBuffer, outSize);
-  outcome.err.assign(errBuffer, errSize);
-  std::free(outBuffer);
-  std::free(errBuffer);
   return outcome;
 }
 
@@ -446,20 +432,16 @@ TEST_F(CommandLineRun, AWrongCommandLineSaysWhatAndWhereToLook) {
 // getopt_long's messages, which glibc writes to stderr, reach the stream RunCommand is given;
 // the process's stderr gets none of them, and is stderr again afterwards.
 TEST_F(CommandLineRun, GetoptsMessagesGoToTheErrorStreamGiven) {
-  char* processBuffer = nullptr;
-  std::size_t processSize = 0;
-  std::FILE* process = open_memstream(&processBuffer, &processSize);
-  ASSERT_NE(process, nullptr);
+  testing::MemoryStream process;
+  ASSERT_NE(process.get(), nullptr);
   std::FILE* const saved = stderr;
-  stderr = process;
+  stderr = process.get();
   const Outcome unknown = RunKelvaro({"export", "A.#1", "--bogus"});
   const Outcome ambiguous = RunKelvaro({"import", "a.csv", "A.#1", "--f"});
   const Outcome missing = RunKelvaro({"import", "a.csv", "A.#1", "--channels"});
-  const bool restored = stderr == process;
+  const bool restored = stderr == process.get();
   stderr = saved;
-  std::fclose(process);
-  const std::string processSaid(processBuffer, processSize);
-  std::free(processBuffer);
+  const std::string processSaid = process.text();
 
   EXPECT_TRUE(restored);
   EXPECT_EQ(processSaid, "");
@@ -1081,15 +1063,11 @@ TEST_F(CommandLineRun, AHugeFileOnStandardInputIsRefusedByItsSize) {
   ASSERT_EQ(truncate(path.c_str(), 1LL << 40), 0);
   std::FILE* in = std::fopen(path.c_str(), "r");
   ASSERT_NE(in, nullptr);
-  char* errBuffer = nullptr;
-  std::size_t errSize = 0;
-  std::FILE* err = open_memstream(&errBuffer, &errSize);
+  testing::MemoryStream err;
   const int status =
-      RunCommand(ParseCommandLine({"import", "-", File("HUGE.#1")}), stdout, err, in);
+      RunCommand(ParseCommandLine({"import", "-", File("HUGE.#1")}), stdout, err.get(), in);
   std::fclose(in);
-  std::fclose(err);
-  const std::string said(errBuffer, errSize);
-  std::free(errBuffer);
+  const std::string said = err.text();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(said, "kelvaro: cannot read standard input: file too large\n");
 }
@@ -1152,10 +1130,8 @@ TEST(CommandLineWriteErrors, HelpAndVersionSayAWriteErrorAndExit1) {
        {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"}}) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    char* errBuffer = nullptr;
-    std::size_t errSize = 0;
-    std::FILE* err = open_memstream(&errBuffer, &errSize);
-    EXPECT_EQ(RunCommand(ParseCommandLine(arguments), full, err), 1);
+    testing::MemoryStream err;
+    EXPECT_EQ(RunCommand(ParseCommandLine(arguments), full, err.get()), 1);
     std::fclose(full);
 
     // A standard output that is closed.
@@ -1164,14 +1140,12 @@ TEST(CommandLineWriteErrors, HelpAndVersionSayAWriteErrorAndExit1) {
     std::FILE* closed = ::fdopen(fds[1], "w");
     ::close(fds[0]);
     ::close(fds[1]);
-    EXPECT_EQ(RunCommand(ParseCommandLine(arguments), closed, err), 1);
+    EXPECT_EQ(RunCommand(ParseCommandLine(arguments), closed, err.get()), 1);
     std::fclose(closed);
-    std::fclose(err);
-    EXPECT_EQ(std::string(errBuffer, errSize),
+    EXPECT_EQ(err.text(),
               "kelvaro: write error: No space left on device\n"
               "kelvaro: write error: Bad file descriptor\n")
         << arguments[0];
-    std::free(errBuffer);
   }
 }
 

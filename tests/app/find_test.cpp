@@ -15,34 +15,17 @@
 #include "app/scanner_banks.h"
 #include "files/chirp_csv.h"
 #include "support/as_user.h"
+#include "support/memory_stream.h"
 
 namespace kelvaro {
 namespace {
 
 using ScannerDirectory = testing::scanner::Directory;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
 
 Outcome Find(const FindOptions& options) {
-  char* outBuffer = nullptr;
-  char* errBuffer = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuffer, &outSize);
-  std::FILE* err = open_memstream(&errBuffer, &errSize);
-  Outcome outcome;
-  outcome.status = RunFind(options, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  outcome.out.assign(outBuffer, outSize);
-  outcome.err.assign(errBuffer, errSize);
-  std::free(outBuffer);
-  std::free(errBuffer);
-  return outcome;
+  return testing::Captured(
+      [&](std::FILE* out, std::FILE* err) { return RunFind(options, out, err); });
 }
 
 std::string Without(std::string text, const std::string& part) {
@@ -212,14 +195,10 @@ TEST(Find, AWriteErrorIsTrouble) {
   options.bankFiles = {scanner.file("POLICE.#3")};
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
-  char* errBuffer = nullptr;
-  std::size_t errSize = 0;
-  std::FILE* err = open_memstream(&errBuffer, &errSize);
-  EXPECT_EQ(RunFind(options, full, err), 2);
+  testing::MemoryStream err;
+  EXPECT_EQ(RunFind(options, full, err.get()), 2);
   std::fclose(full);
-  std::fclose(err);
-  EXPECT_EQ(std::string(errBuffer, errSize), "kelvaro: write error: No space left on device\n");
-  std::free(errBuffer);
+  EXPECT_EQ(err.text(), "kelvaro: write error: No space left on device\n");
 }
 
 TEST(Find, ReadsKilohertzExactlyToTheHertz) {

@@ -13,12 +13,14 @@
 #include "app/scanner_banks.h"
 #include "platform/cp437.h"
 #include "support/as_user.h"
+#include "support/memory_stream.h"
 
 namespace kelvaro {
 namespace {
 
 using ScannerDirectory = testing::scanner::Directory;
 using TestBank = testing::scanner::Bank;
+using testing::Outcome;
 using namespace frequency_literals;
 
 std::string Listing(const TestBank& bank, ListOrder order = ListOrder::Channel, bool all = false) {
@@ -127,28 +129,9 @@ TEST(List, LinesHoldEveryTextWholeInAtMost84ColumnsWithoutAControlCharacter) {
   }
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 Outcome List(const ListOptions& options) {
-  char* outBuffer = nullptr;
-  char* errBuffer = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuffer, &outSize);
-  std::FILE* err = open_memstream(&errBuffer, &errSize);
-  Outcome outcome;
-  outcome.status = RunList(options, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  outcome.out.assign(outBuffer, outSize);
-  outcome.err.assign(errBuffer, errSize);
-  std::free(outBuffer);
-  std::free(errBuffer);
-  return outcome;
+  return testing::Captured(
+      [&](std::FILE* out, std::FILE* err) { return RunList(options, out, err); });
 }
 
 TEST(List, ListsTheBankFilesItCanReadAnEmptyLineBetweenTwo) {

@@ -13,37 +13,20 @@
 #include "app/scanner_banks.h"
 #include "print/stream.h"
 #include "support/cups_server.h"
+#include "support/memory_stream.h"
 
 namespace kelvaro {
 namespace {
 
 using testing::CupsServer;
+using testing::Outcome;
 using ScannerDirectory = testing::scanner::Directory;
 using testing::ScopedEnvironment;
 using testing::TemporaryDirectory;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 Outcome Print(const PrintOptions& options) {
-  char* outBuffer = nullptr;
-  char* errBuffer = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuffer, &outSize);
-  std::FILE* err = open_memstream(&errBuffer, &errSize);
-  Outcome outcome;
-  outcome.status = RunPrint(options, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  outcome.out.assign(outBuffer, outSize);
-  outcome.err.assign(errBuffer, errSize);
-  std::free(outBuffer);
-  std::free(errBuffer);
-  return outcome;
+  return testing::Captured(
+      [&](std::FILE* out, std::FILE* err) { return RunPrint(options, out, err); });
 }
 
 std::string ReadFile(const std::string& path) {
