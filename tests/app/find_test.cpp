@@ -144,8 +144,8 @@ TEST(Find, AsCsvGivesTheRowsOfAnExportOfTheBanks) {
   const Outcome found = Find(options);
   ASSERT_EQ(found.status, 0) << found.err;
 
-  testing::scanner::Bank police = testing::scanner::Police();
-  testing::scanner::Bank fire = testing::scanner::Fire();
+  testing::Bank police = testing::scanner::Police();
+  testing::Bank fire = testing::scanner::Fire();
   NamedBank policeBank{"POLICE.#3", police.header, std::move(police.row)};
   NamedBank fireBank{"FIRE.#0", fire.header, std::move(fire.row)};
   std::istringstream exported(ExportCsv({&policeBank, &fireBank}));

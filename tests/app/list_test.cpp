@@ -19,7 +19,7 @@ namespace kelvaro {
 namespace {
 
 using ScannerDirectory = testing::scanner::Directory;
-using TestBank = testing::scanner::Bank;
+using TestBank = testing::Bank;
 using testing::Outcome;
 using namespace frequency_literals;
 
@@ -72,9 +72,9 @@ TEST(List, SortsByFrequencyOrDescriptionWithTheEmptyChannelsLast) {
             "103\n"
             "104\n");
   // Capitals and small letters sort together.
-  TestBank bank(1, "Mixed", 1, 3);
-  bank.channel(1, 1_MHz, "", "", "beta").channel(2, 2_MHz, "", "", "Alpha");
-  bank.channel(3, 3_MHz, "", "", "ALPHA");
+  TestBank bank(1, 3, 1, "Mixed");
+  bank.Channel(1, 1_MHz, "", "", "beta").Channel(2, 2_MHz, "", "", "Alpha");
+  bank.Channel(3, 3_MHz, "", "", "ALPHA");
   EXPECT_EQ(Listing(bank, ListOrder::Description),
             "POLICE.#3: bank 1, \"Mixed\", channels 1 to 3\n"
             "3 3.000                     ALPHA\n"
@@ -94,12 +94,12 @@ std::vector<long> CodePoints(const std::string& text) {
 TEST(List, LinesHoldEveryTextWholeInAtMost84ColumnsWithoutAControlCharacter) {
   // The widest channel number and list frequency, texts of every width, and the bytes a
   // terminal would take for controls: escape, bell, line ends, DEL and a C1 control's byte.
-  TestBank bank(15, "\x1B[2J\x07 all of them \x9B", -32768, 105);
+  TestBank bank(15, 105, -32768, "\x1B[2J\x07 all of them \x9B");
   const std::string controls = "\x1B[31m\x07\r\n\t\x7F\x9B";
-  bank.channel(1, Frequency::FromHertz(99'999'999'900), "\x1B[m",
+  bank.Channel(-32768, Frequency::FromHertz(99'999'999'900), "\x1B[m",
                ("\xC9\xCD" + controls + "12345").c_str(), ("DESC" + controls + "890123456").c_str(),
                ("OTHER" + controls + "01234567890123").c_str());
-  bank.channel(105, 0.0125_MHz, "FM", "Here", "There", "\x1B]0;title\x07");
+  bank.Channel(-32664, 0.0125_MHz, "FM", "Here", "There", "\x1B]0;title\x07");
   for (const ListOrder order : {ListOrder::Channel, ListOrder::Frequency}) {
     std::istringstream lines(Listing(bank, order, true));
     std::string line;

@@ -73,7 +73,7 @@ TEST(Print, WritesTheCardsAsUtf8TextOrAsTheRawBytesWithoutAPrintServer) {
   options.raw = true;
   options.output = scanner.file("cards.prn");
   ASSERT_EQ(Print(options).status, 0);
-  const testing::scanner::Bank police = testing::scanner::Police();
+  const testing::Bank police = testing::scanner::Police();
   EXPECT_EQ(ReadFile(scanner.file("cards.prn")), CardStream(police.header, *police.row, 10));
   EXPECT_EQ(PrintoutBytes(ReadFile(scanner.file("cards.prn")), false), cards);
 

@@ -80,9 +80,9 @@ class BankCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!tmpfs.reason().empty()) GTEST_SKIP() << tmpfs.reason();
-    Write("POLICE.#3", testing::scanner::Police().file());
-    Write("FIRE.#0", testing::scanner::Fire().file());
-    Write("air.#15", testing::scanner::Air().file());
+    Write("POLICE.#3", testing::scanner::Police().File());
+    Write("FIRE.#0", testing::scanner::Fire().File());
+    Write("air.#15", testing::scanner::Air().File());
   }
   Outcome Run(const std::vector<std::string>& arguments, const std::string& server = kNoServer) {
     return RunAsUser(tmpfs.path(), arguments, server);
@@ -120,7 +120,7 @@ TEST_F(BankCommands, FindTellsWhichBankHoldsAFrequencyOrAText) {
 
 TEST_F(BankCommands, WithoutBankFilesTheDirectorysAreTakenAsTheOpenDialogListsThem) {
   // Names the open dialog does not list: no 8.3 name, no bank file's mask, a directory.
-  Write("LONGNAME1.#3", testing::scanner::Police().file());
+  Write("LONGNAME1.#3", testing::scanner::Police().File());
   Write("notes.txt", "notes");
   ASSERT_EQ(UserTmpfs::As([&] {
               return mkdir(tmpfs.file("SUB.#2").c_str(), 0755) == 0 ? "" : "no directory";
@@ -149,7 +149,7 @@ TEST_F(BankCommands, WithoutBankFilesTheDirectorysAreTakenAsTheOpenDialogListsTh
 
 // As root every file could be read; the user cannot read the one of mode 000.
 TEST_F(BankCommands, AFileTheUserCannotReadIsSaidAndTheOthersAreStillSearchedAndListed) {
-  Write("LOCKED.#4", testing::scanner::Police().file(), 0);
+  Write("LOCKED.#4", testing::scanner::Police().File(), 0);
   const Outcome found = Run({"find", "fire"});
   EXPECT_EQ(found.status, 2);
   EXPECT_EQ(found.out,
@@ -180,7 +180,7 @@ TEST_F(BankCommands, PrintWritesTheCardsWithoutAnyPrintServer) {
   const Outcome text = Run({"print", "POLICE.#3", "--cards=10", "--output=cards.txt"});
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out + text.err, "");
-  const testing::scanner::Bank police = testing::scanner::Police();
+  const testing::Bank police = testing::scanner::Police();
   const std::string stream = CardStream(police.header, *police.row, 10);
   const std::string cards = Read(tmpfs.file("cards.txt"));
   EXPECT_EQ(cards.rfind("╔═══╤", 0), 0u) << cards;
@@ -210,7 +210,7 @@ TEST_F(BankCommands, PrintSendsTheCardsToTheDefaultQueueAsTheProgramSendsThem) {
   EXPECT_EQ(printed.out + printed.err, "");
   const std::optional<testing::CupsServer::CapturedJob> job = server.waitForJob("cards", 10000);
   ASSERT_TRUE(job) << server.errorLog();
-  const testing::scanner::Bank police = testing::scanner::Police();
+  const testing::Bank police = testing::scanner::Police();
   EXPECT_EQ(job->bytes, CardStream(police.header, *police.row, 5));
   ASSERT_EQ(Run({"print", "POLICE.#3", "--cards=5", "--raw", "--output=cards.prn"}).status, 0);
   EXPECT_EQ(Read(tmpfs.file("cards.prn")), job->bytes);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "files/bank_builder.h"
 #include "files/bankfile.h"
 #include "kit/numbers.h"
+#include "support/bank_builder.h"
 #include "support/import_options.h"
 
 namespace kelvaro {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "files/bank_builder.h"
 #include "files/chirp_csv.h"
+#include "support/bank_builder.h"
 
 namespace kelvaro {
 namespace {

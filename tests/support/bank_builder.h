@@ -31,10 +31,16 @@ struct Bank {
   Bank& Channel(long channel, const std::string& frequency, const std::string& mode = "",
                 const std::string& location = "", const std::string& description = "",
                 const std::string& other = "") {
+    return Channel(channel, FrequencyValue(frequency).value(), mode, location, description, other);
+  }
+  // The same with the frequency to the hertz.
+  Bank& Channel(long channel, Frequency frequency, const std::string& mode = "",
+                const std::string& location = "", const std::string& description = "",
+                const std::string& other = "") {
     const long slot = channel - static_cast<long>(header.firstChannel) + header.slotBase;
     ChannelRecord& record = (*row)[static_cast<std::size_t>(slot)];
     record.channelNumber = static_cast<std::int16_t>(channel);
-    record.frequency = FrequencyValue(frequency).value();
+    record.frequency = frequency;
     record.mode = StoredText(mode, kModeWidth);
     record.location = StoredText(location, kLocationWidth);
     record.description = StoredText(description, kDescriptionWidth);
