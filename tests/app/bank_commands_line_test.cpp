@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/command_line_cases.h"
 #include "support/memory_stream.h"
 
 namespace kelvaro {
@@ -16,64 +17,12 @@ namespace {
 
 using Action = CommandLine::Action;
 
-// What the options and operands of a command line set, in a few words.
-std::string Told(const CommandLine& command) {
-  std::string told;
-  const auto add = [&](const std::string& word) { told += (told.empty() ? "" : " ") + word; };
-  switch (command.action) {
-    case Action::Find: {
-      const FindOptions& find = command.find;
-      add("query=" + find.query);
-      if (find.text) add("text");
-      constexpr const char* kFieldNames[] = {"description", "location", "other", "mode"};
-      for (TextField field : find.fields) add(std::string("field=") + kFieldNames[int(field)]);
-      if (find.withinHertz != 0) add("within=" + std::to_string(find.withinHertz));
-      if (find.format == FindFormat::Csv) add("csv");
-      for (const std::string& bankFile : find.bankFiles) add("bank=" + bankFile);
-      break;
-    }
-    case Action::List: {
-      constexpr const char* kOrderNames[] = {"channel", "frequency", "description"};
-      add(std::string("sort=") + kOrderNames[int(command.list.order)]);
-      if (command.list.all) add("all");
-      for (const std::string& bankFile : command.list.bankFiles) add("bank=" + bankFile);
-      break;
-    }
-    case Action::Print: {
-      const PrintOptions& print = command.print;
-      add(print.printout == Printout::Cards ? "cards=" + std::to_string(print.channelsPerCard)
-                                            : "report");
-      if (print.output) add("output=" + *print.output);
-      if (print.raw) add("raw");
-      add("bank=" + print.bankFile);
-      break;
-    }
-    default:
-      break;
-  }
-  return told;
-}
-
-struct ToldCase {
-  std::vector<std::string> arguments;
-  Action action;
-  std::string told;  // what Told gives; for Action::Wrong, the message
-};
-void PrintTo(const ToldCase& test, std::ostream* out) {
-  *out << "kelvaro";
-  for (const std::string& argument : test.arguments) *out << " " << argument;
-}
+using testing::ToldCase;
 
 class BankCommandLine : public ::testing::TestWithParam<ToldCase> {};
 
 TEST_P(BankCommandLine, TakesTheOptionsOfItsCommand) {
-  const CommandLine command = ParseCommandLine(GetParam().arguments);
-  EXPECT_EQ(command.action, GetParam().action);
-  if (command.action == Action::Wrong) {
-    EXPECT_EQ(command.problem, "kelvaro: " + GetParam().told + "\n");
-  } else {
-    EXPECT_EQ(Told(command), GetParam().told);
-  }
+  testing::ExpectTold(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line_cases.h"
 #include "support/as_user.h"
 #include "support/memory_stream.h"
 #include "support/temp_dir.h"
@@ -37,22 +38,8 @@ struct ParseCase {
   Action action;
   std::string problem;  // for Action::Wrong
 };
-// A byte that is not printable ASCII is written as \x and two hex digits, so the test listing
-// stays text.
 void PrintTo(const ParseCase& test, std::ostream* out) {
-  *out << "kelvaro";
-  for (const std::string& argument : test.arguments) {
-    *out << " ";
-    for (const char c : argument) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x20 && byte < 0x7F) {
-        *out << c;
-      } else {
-        constexpr char kHex[] = "0123456789ABCDEF";
-        *out << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
-      }
-    }
-  }
+  testing::PrintArguments(test.arguments, out);
 }
 
 class CommandLineParse : public ::testing::TestWithParam<ParseCase> {};
@@ -182,45 +169,11 @@ TEST(CommandLineParse, KeepsWhatImportIsTold) {
   EXPECT_TRUE(command.force);
 }
 
-// What the options and operands of a command line set, in a few words.
-std::string Told(const CommandLine& command) {
-  std::string told;
-  const auto add = [&](const std::string& word) { told += (told.empty() ? "" : " ") + word; };
-  if (command.description) add("description=" + *command.description);
-  if (command.firstChannel) add("first-channel=" + std::to_string(*command.firstChannel));
-  if (command.channelCount) add("channels=" + std::to_string(*command.channelCount));
-  if (command.noMouse) add("no-mouse");
-  if (command.force) add("force");
-  if (command.merge) add("merge");
-  if (command.format) add("format=" + std::string(ImportFormatName(*command.format)));
-  if (!command.into.empty()) add("into=" + command.into);
-  if (command.bankSize != 100) add("bank-size=" + std::to_string(command.bankSize));
-  if (!command.csvFile.empty()) add("csv=" + command.csvFile);
-  for (const std::string& bankFile : command.bankFiles) add("bank=" + bankFile);
-  if (command.bankFiles.empty() && !command.bankFile.empty()) add("bank=" + command.bankFile);
-  return told;
-}
-
-struct ToldCase {
-  std::vector<std::string> arguments;
-  Action action;
-  std::string told;  // what Told gives; for Action::Wrong, the message
-};
-void PrintTo(const ToldCase& test, std::ostream* out) {
-  PrintTo(ParseCase{test.arguments, test.action, ""}, out);
-}
+using testing::ExpectTold;
+using testing::Told;
+using testing::ToldCase;
 
 class CommandLineTold : public ::testing::TestWithParam<ToldCase> {};
-
-void ExpectTold(const ToldCase& test) {
-  const CommandLine command = ParseCommandLine(test.arguments);
-  EXPECT_EQ(command.action, test.action);
-  if (command.action == Action::Wrong) {
-    EXPECT_EQ(command.problem, "kelvaro: " + test.told + "\n");
-  } else {
-    EXPECT_EQ(Told(command), test.told);
-  }
-}
 
 TEST_P(CommandLineTold, TakesTheOptionsOfItsOwnCommand) {
   ExpectTold(GetParam());
