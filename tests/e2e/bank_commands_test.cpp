@@ -1,7 +1,5 @@
 // find, list and print as users run them: the real binary with no terminal, by an ordinary
 // user in a directory of banks on a file system of its own, with and without a print server.
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "app/scanner_banks.h"
+#include "e2e/binary_as_user.h"
 #include "print/stream.h"
 #include "support/child_output.h"
 #include "support/cups_server.h"
@@ -24,48 +23,6 @@ namespace {
 
 using testing::Outcome;
 using testing::UserTmpfs;
-
-// The binary run in directory as the tmpfs' user, with no terminal, HOME there, LANG=C and the
-// print server given.
-Outcome RunAsUser(const std::string& directory, const std::vector<std::string>& arguments,
-                  const std::string& cupsServer) {
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-  const uid_t user = UserTmpfs::User();
-  const gid_t group = UserTmpfs::Group();
-  const pid_t child = fork();
-  if (child < 0) return {};
-  if (child == 0) {
-    // Opened before the user changes: the user need not reach the build directory.
-    const int binary = open(KELVARO_BINARY, O_RDONLY | O_CLOEXEC);
-    const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0) {
-      _exit(126);
-    }
-    close(outPipe[0]);
-    close(errPipe[0]);
-    if (geteuid() == 0 && (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0)) {
-      _exit(126);
-    }
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<std::string> texts = {KELVARO_BINARY};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::string path = "PATH=/usr/bin:/bin";
-    std::string home = "HOME=" + directory;
-    std::string lang = "LANG=C";
-    std::string server = "CUPS_SERVER=" + cupsServer;
-    char* envp[] = {path.data(), home.data(), lang.data(), server.data(), nullptr};
-    if (binary >= 0) fexecve(binary, argv.data(), envp);
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  return testing::CollectOutput(child, outPipe[0], errPipe[0]);
-}
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -85,7 +42,7 @@ class BankCommands : public ::testing::Test {
     Write("air.#15", testing::scanner::Air().File());
   }
   Outcome Run(const std::vector<std::string>& arguments, const std::string& server = kNoServer) {
-    return RunAsUser(tmpfs.path(), arguments, server);
+    return e2e::RunAsTmpfsUser(tmpfs.path(), arguments, {"CUPS_SERVER=" + server});
   }
   // A file of the user's, made by the user.
   void Write(const std::string& name, const std::string& bytes, mode_t mode = 0644) {

@@ -2,7 +2,6 @@
 // directory on a file system of its own, symbolic links, another user's links in a shared
 // directory, and files with ACLs.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/binary_as_user.h"
 #include "support/as_user.h"
 #include "support/child_output.h"
 #include "support/user_tmpfs.h"
@@ -30,45 +30,6 @@ using testing::UserTmpfs;
 
 using testing::Capture;
 using testing::Outcome;
-
-// The binary run in directory as the user (uid, gid), with no terminal and HOME there.
-Outcome RunAs(uid_t user, gid_t group, const std::string& directory,
-              const std::vector<std::string>& arguments) {
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-  const pid_t child = fork();
-  if (child < 0) return {};
-  if (child == 0) {
-    // Opened before the user changes, so that the user need not reach the build directory
-    // (a clone in a private directory): only the binary itself must be executable.
-    const int binary = open(KELVARO_BINARY, O_RDONLY | O_CLOEXEC);
-    const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0) {
-      _exit(126);
-    }
-    close(outPipe[0]);
-    close(errPipe[0]);
-    if (geteuid() == 0 && (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0)) {
-      _exit(126);
-    }
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<std::string> texts = {KELVARO_BINARY};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::string path = "PATH=/usr/bin:/bin";
-    std::string home = "HOME=" + directory;
-    std::string lang = "LANG=C";
-    char* envp[] = {path.data(), home.data(), lang.data(), nullptr};
-    if (binary >= 0) fexecve(binary, argv.data(), envp);
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  return testing::CollectOutput(child, outPipe[0], errPipe[0]);
-}
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -104,8 +65,7 @@ class CommandLineUsers : public ::testing::Test {
     if (!tmpfs.reason().empty()) GTEST_SKIP() << tmpfs.reason();
   }
   Outcome Run(const std::vector<std::string>& arguments, const std::string& directory = "") {
-    return RunAs(UserTmpfs::User(), UserTmpfs::Group(),
-                 directory.empty() ? tmpfs.path() : directory, arguments);
+    return e2e::RunAsTmpfsUser(directory.empty() ? tmpfs.path() : directory, arguments);
   }
   // A file of the user's, made by the user.
   void Write(const std::string& path, const std::string& bytes) {
