@@ -2,12 +2,8 @@
 // for a whole printing run instead of three and ten: the end-to-end tests of a print server
 // that never finishes its answer see the program meet the job's bound without waiting it out.
 #include <chrono>
-#include <clocale>
-#include <cstdio>
-#include <exception>
-#include <optional>
 
-#include "app/program.h"
+#include "driver_main.h"
 #include "platform/spooler.h"
 #include "platform/terminal.h"
 
@@ -26,15 +22,5 @@ class QuickSpoolerTerminal : public kelvaro::TerminalPlatform {
 }  // namespace
 
 int main() {
-  std::setlocale(LC_ALL, "");
-  std::optional<QuickSpoolerTerminal> terminal;
-  try {
-    terminal.emplace();
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "cannot start: %s\n", failure.what());
-    return 1;
-  }
-  const kelvaro::ProgramEnd end = kelvaro::RunProgram(*terminal);
-  terminal->restore();
-  return end.status;
+  return kelvaro::drivers::RunOnTerminal<QuickSpoolerTerminal>();
 }
