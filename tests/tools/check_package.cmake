@@ -76,26 +76,16 @@ if(tags)
   string(APPEND problems "  lintian -I reports:\n    ${tags}\n")
 endif()
 
-# The program as the package installs it: hardened (control-flow protection cannot be had with
-# bookworm's C library, whose start files carry no marking), stripped, and loading the shared
-# C++ run-time.
+# The program as the package installs it: hardened, loading the shared C++ run-time, and
+# stripped.
 set(root ${WORK_DIR}/root)
 execute_process(COMMAND dpkg-deb -x ${package} ${root})
 set(program ${root}/usr/bin/kelvaro)
-execute_process(COMMAND hardening-check --nocfprotection ${program} RESULT_VARIABLE status
-                OUTPUT_VARIABLE report ERROR_VARIABLE report)
-string(REGEX MATCHALL "[^\n]*: no[^\n]*" missing "${report}")
-list(FILTER missing EXCLUDE REGEX "\\(ignored\\)$")
-if(NOT status EQUAL 0 OR missing)
-  string(APPEND problems "  hardening-check --nocfprotection (${status}):\n${report}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_hardened_program.cmake)
+check_hardened_program(${program} "the packaged program")
 execute_process(COMMAND file ${program} OUTPUT_VARIABLE type)
 if(NOT type MATCHES ", stripped")
   string(APPEND problems "  usr/bin/kelvaro is not stripped: ${type}")
-endif()
-execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE linked ERROR_VARIABLE linked)
-if(NOT linked MATCHES "libstdc\\+\\+\\.so\\.6 => /")
-  string(APPEND problems "  the program does not load the shared libstdc++:\n${linked}")
 endif()
 
 # The files: what `cmake --install` stages under /usr, and lintian's override; the documents
