@@ -118,6 +118,16 @@ TEST_F(ProgramEndToEnd, ExitSendsNoClosingScreenBeforeLeavingTheAlternateScreen)
   EXPECT_FALSE(session.alternateScreen());
 }
 
+// The closing message at the top of a screen otherwise blank, and the cursor on the line below
+// it, where the shell goes on.
+void ExpectClosingMessageAtTheTop(TerminalSession& session) {
+  EXPECT_EQ(session.rowText(1).substr(0, 27), kClosingMessage) << session.screenDump();
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(session.rowText(row), std::string(80, ' ')) << row << "\n" << session.screenDump();
+  }
+  EXPECT_EQ(session.cursor().row, 2);
+}
+
 // Without an alternate screen the closing screen is the one the shell goes on under: the
 // message at its top, the cursor on the line below, and the message written once.
 TEST_F(ProgramEndToEnd, WithoutAnAlternateScreenTheClosingScreenStaysInTheShell) {
@@ -127,11 +137,7 @@ TEST_F(ProgramEndToEnd, WithoutAnAlternateScreenTheClosingScreenStaysInTheShell)
   reachMainMenu(session);
   session.sendKeys("5\r");
   ASSERT_EQ(session.waitExit(), 0) << session.screenDump();
-  EXPECT_EQ(session.rowText(1).substr(0, 27), kClosingMessage) << session.screenDump();
-  for (int row = 2; row <= 25; ++row) {
-    EXPECT_EQ(session.rowText(row), std::string(80, ' ')) << row << "\n" << session.screenDump();
-  }
-  EXPECT_EQ(session.cursor().row, 2);
+  ExpectClosingMessageAtTheTop(session);
   EXPECT_EQ(session.cursor().column, 1);
   EXPECT_EQ(Count(session.output(), kClosingMessage), 1u);
   EXPECT_TRUE(session.terminalInCookedMode());
@@ -148,11 +154,7 @@ TEST_F(ProgramEndToEnd, WhereTheAlternateScreenIsIgnoredTheMessageStandsOnAClear
   reachMainMenu(session);
   session.sendKeys("5\r");
   ASSERT_EQ(session.waitExit(), 0) << session.screenDump();
-  EXPECT_EQ(session.rowText(1).substr(0, 27), kClosingMessage) << session.screenDump();
-  for (int row = 2; row <= 25; ++row) {
-    EXPECT_EQ(session.rowText(row), std::string(80, ' ')) << row << "\n" << session.screenDump();
-  }
-  EXPECT_EQ(session.cursor().row, 2);
+  ExpectClosingMessageAtTheTop(session);
   EXPECT_EQ(Count(session.output(), kClosingMessage), 1u);
 }
 
