@@ -451,8 +451,11 @@ constexpr MemoryNote kMemoryNotes[] = {
     {"the program's own file",
      "the code that runs to the first screen, spread over the program's code, the pages the "
      "kernel maps around it, and the tables the start-up reads: the screens' texts, the window "
-     "kit's, the code page 437 table, and the parts of the C++ run-time it calls (dialog is C "
-     "and has none)"},
+     "kit's and the code page 437 table"},
+    {"libstdc++.so",
+     "the system's shared C++ run-time, which dialog, a C program, does not load: the pages "
+     "its start-up touches, the relocations of its symbols and the parts the program calls"},
+    {"libgcc_s.so", "the C++ run-time's unwinder, loaded with libstdc++"},
     {"heap",
      "the terminal's key strings and the screen output's sequences beside what terminfo "
      "allocates"},
