@@ -31,7 +31,9 @@ bool ReadBank(const std::string& path, BankRecord& bank, BankRow& row, std::FILE
   return true;
 }
 
-std::optional<std::vector<std::string>> CurrentBankFiles(std::FILE* err) {
+std::optional<std::vector<std::string>> BankFilesToRead(const std::vector<std::string>& named,
+                                                        std::FILE* err) {
+  if (!named.empty()) return named;
   // The directory reader's choice of entries, as the dialog asks for them.
   try {
     return ListHostNames(".", kBankFileMask, kit::LetterMask(kBankFileKinds));

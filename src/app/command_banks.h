@@ -14,10 +14,11 @@ namespace kelvaro {
 // Reads and parses a bank file; says on err why not.
 bool ReadBank(const std::string& path, BankRecord& bank, BankRow& row, std::FILE* err);
 
-// The bank files (NAME.#N) of the current directory, as the open dialog lists them: in its
-// order, by name without regard to case. nullopt, said on err, when the directory cannot be
-// read.
-std::optional<std::vector<std::string>> CurrentBankFiles(std::FILE* err);
+// The bank files a command reads: those it names, or without any the bank files (NAME.#N) of
+// the current directory, as the open dialog lists them: in its order, by name without regard
+// to case. nullopt, said on err, when the directory cannot be read.
+std::optional<std::vector<std::string>> BankFilesToRead(const std::vector<std::string>& named,
+                                                        std::FILE* err);
 
 // The channel number the view shows for a slot, without the blanks of its column: "12".
 std::string ChannelText(const BankRecord& bank, const BankRow& row, long slot);

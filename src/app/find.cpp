@@ -163,16 +163,12 @@ std::optional<Frequency> QueriedFrequency(const FindOptions& options) {
 }
 
 int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err) {
-  std::vector<std::string> bankFiles = options.bankFiles;
-  if (bankFiles.empty()) {
-    const std::optional<std::vector<std::string>> current = CurrentBankFiles(err);
-    if (!current) return kFindTrouble;
-    bankFiles = *current;
-  }
+  const std::optional<std::vector<std::string>> bankFiles = BankFilesToRead(options.bankFiles, err);
+  if (!bankFiles) return kFindTrouble;
   const Query query(options);
   bool matched = false;
   bool unreadable = false;
-  for (const std::string& path : bankFiles) {
+  for (const std::string& path : *bankFiles) {
     NamedBank bank;
     if (!ReadBank(path, bank.header, *bank.row, err)) {
       unreadable = true;

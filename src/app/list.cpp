@@ -145,15 +145,11 @@ std::string BankListing(const std::string& path, const BankRecord& bank, const B
 }
 
 int RunList(const ListOptions& options, std::FILE* out, std::FILE* err) {
-  std::vector<std::string> bankFiles = options.bankFiles;
-  if (bankFiles.empty()) {
-    const std::optional<std::vector<std::string>> current = CurrentBankFiles(err);
-    if (!current) return kExitRefused;
-    bankFiles = *current;
-  }
+  const std::optional<std::vector<std::string>> bankFiles = BankFilesToRead(options.bankFiles, err);
+  if (!bankFiles) return kExitRefused;
   int status = kExitFine;
   bool first = true;
-  for (const std::string& path : bankFiles) {
+  for (const std::string& path : *bankFiles) {
     BankRecord bank;
     auto row = std::make_unique<BankRow>();
     if (!ReadBank(path, bank, *row, err)) {
