@@ -243,13 +243,7 @@ std::vector<NamedBank> NamedBanks(const ImportRows& read, std::vector<std::strin
     Group& group = groups[at->second];
     // Each row in its bank, checked in the file's order so that the first line at fault is
     // the one named.
-    const long first = *group.options.firstChannel;
-    const long last = first + *group.options.channelCount - SlotBaseOf(static_cast<float>(first));
-    if (row.channel < first || row.channel > last) {
-      RefuseAt(row.channelPlace, "channel " + std::to_string(row.channel) +
-                                     " is not in the bank, whose channels run from " +
-                                     std::to_string(first) + " to " + std::to_string(last));
-    }
+    CheckInBank(row, *group.options.firstChannel, *group.options.channelCount);
     group.rows.push_back(&row);
   }
   std::vector<NamedBank> banks(groups.size());

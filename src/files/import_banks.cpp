@@ -33,6 +33,15 @@ void Store(const CsvRow& csv, ChannelRecord& record) {
 
 }  // namespace
 
+void CheckInBank(const CsvRow& row, long firstChannel, int channelCount) {
+  const long last = firstChannel + channelCount - SlotBaseOf(static_cast<float>(firstChannel));
+  if (row.channel < firstChannel || row.channel > last) {
+    RefuseAt(row.channelPlace, "channel " + std::to_string(row.channel) +
+                                   " is not in the bank, whose channels run from " +
+                                   std::to_string(firstChannel) + " to " + std::to_string(last));
+  }
+}
+
 void MakeBank(const ImportOptions& options, const std::vector<const CsvRow*>& rows,
               BankRecord& bank, BankRow& row, std::vector<std::string>* notices) {
   if (rows.empty() && (!options.firstChannel || !options.channelCount)) {
@@ -58,8 +67,6 @@ void MakeBank(const ImportOptions& options, const std::vector<const CsvRow*>& ro
                      std::to_string(firstChannel + kHighestChannelCount - slotBase));
     }
   }
-  const long lastChannel = firstChannel + channelCount - slotBase;
-
   BankRecord header;
   header.description = options.description.substr(0, kBankDescriptionWidth);
   std::replace(header.description.begin(), header.description.end(), '"', '\'');
@@ -74,12 +81,7 @@ void MakeBank(const ImportOptions& options, const std::vector<const CsvRow*>& ro
         static_cast<std::int16_t>(slot + firstChannel - slotBase);
   }
   for (const CsvRow* csv : rows) {
-    if (csv->channel < firstChannel || csv->channel > lastChannel) {
-      RefuseAt(csv->channelPlace, "channel " + std::to_string(csv->channel) +
-                                      " is not in the bank, whose channels run from " +
-                                      std::to_string(firstChannel) + " to " +
-                                      std::to_string(lastChannel));
-    }
+    CheckInBank(*csv, firstChannel, channelCount);
     Store(*csv, (*channels)[static_cast<std::size_t>(csv->channel - firstChannel + slotBase)]);
   }
   if (notices != nullptr) {

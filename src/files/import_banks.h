@@ -12,6 +12,11 @@
 
 namespace kelvaro {
 
+// Refuses a row whose channel a bank from firstChannel of channelCount channels does not hold
+// (its channels run to firstChannel + channelCount - 1, one more from a slot base of 0), naming
+// the bank's channels.
+void CheckInBank(const CsvRow& row, long firstChannel, int channelCount);
+
 // Makes a bank of the rows, which must all lie in it; throws CsvError naming the first that
 // does not, leaving bank and row untouched. The rows' notices are added to notices, when given.
 void MakeBank(const ImportOptions& options, const std::vector<const CsvRow*>& rows,
