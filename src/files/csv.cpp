@@ -8,6 +8,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
+std::string LongerThanACell() {
+  return "the value is longer than " + std::to_string(kLongestCell) + " bytes";
+}
+
 std::string_view TrimmedField(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -66,8 +70,7 @@ void CsvReader::Keep(char c) {
   // A field is never held beyond the longest a file may have: a huge one costs no memory.
   if (field_.size() == kLongestCell) {
     throw CsvError("line " + std::to_string(recordLine_) + ", column " +
-                       std::to_string(column_ + 1) + ": the value is longer than " +
-                       std::to_string(kLongestCell) + " bytes",
+                       std::to_string(column_ + 1) + ": " + LongerThanACell(),
                    recordLine_, column_ + 1);
   }
   field_.push_back(c);

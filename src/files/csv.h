@@ -19,6 +19,8 @@ struct CsvError : std::runtime_error {
 
 // The longest value one field (a cell) of a file may hold; no format needs more.
 inline constexpr std::size_t kLongestCell = 4096;
+// What the refusal of a longer one says: "the value is longer than 4096 bytes".
+std::string LongerThanACell();
 
 // A field without the blanks and tabs around it.
 std::string_view TrimmedField(std::string_view text);

@@ -57,7 +57,7 @@ void RefuseAt(const Place& place, const std::string& what) {
 std::string FieldReader::Text(const Place& place, std::string_view cell,
                               std::vector<std::string>* notices) {
   if (cell.size() > kLongestCell) {
-    RefuseAt(place, "the value is longer than " + std::to_string(kLongestCell) + " bytes");
+    RefuseAt(place, LongerThanACell());
   }
   bool valid = true;
   int replaced = 0;

@@ -128,7 +128,7 @@ bool CsvTable::Next() {
       for (std::size_t which = 0; which < names_.size() && error.column > 0; ++which) {
         if (columns_[which] == error.column) {
           RefuseAt(Place{error.line, error.column, std::string(names_[which]), {}},
-                   "the value is longer than " + std::to_string(kLongestCell) + " bytes");
+                   LongerThanACell());
         }
       }
       throw;
