@@ -254,8 +254,21 @@ std::vector<NamedBank> NamedBanks(const ImportRows& read, std::vector<std::strin
   return banks;
 }
 
-void AddNotices(std::vector<std::string>* notices, const std::vector<std::string>& more) {
-  if (notices != nullptr) notices->insert(notices->end(), more.begin(), more.end());
+// Makes what the rows read give with make(said), which adds the rows' own notices to said: a
+// fault is said where its line comes, that of the banks or that of the reading, and the notices
+// in their order (the columns not read, the rows passed over, the rows' own, then the sums).
+template <typename Make>
+void MakeOfRows(const ImportRows& read, std::vector<std::string>* notices, Make make) {
+  std::vector<std::string> said = read.notices;
+  said.insert(said.end(), read.skipped.begin(), read.skipped.end());
+  try {
+    make(said);
+  } catch (const CsvError& error) {
+    ThrowFirstFault(error, read.fault);
+  }
+  if (read.fault) throw *read.fault;
+  said.insert(said.end(), read.summaries.begin(), read.summaries.end());
+  if (notices != nullptr) notices->insert(notices->end(), said.begin(), said.end());
 }
 
 }  // namespace
@@ -288,18 +301,11 @@ void ImportCsv(std::string_view bytes, const ImportOptions& options, BankRecord&
   std::vector<const CsvRow*> rows;
   rows.reserve(read.rows.size());
   for (const CsvRow& each : read.rows) rows.push_back(&each);
-  std::vector<std::string> said = read.notices;
-  said.insert(said.end(), read.skipped.begin(), read.skipped.end());
   BankRecord made;
   auto madeRow = std::make_unique<BankRow>();
-  try {
+  MakeOfRows(read, notices, [&](std::vector<std::string>& said) {
     MakeBank(options, rows, made, *madeRow, &said);
-  } catch (const CsvError& error) {
-    ThrowFirstFault(error, read.fault);
-  }
-  if (read.fault) throw *read.fault;
-  said.insert(said.end(), read.summaries.begin(), read.summaries.end());
-  AddNotices(notices, said);
+  });
   bank = std::move(made);
   row = *madeRow;
 }
@@ -310,20 +316,13 @@ std::vector<NamedBank> ImportCsvBanks(std::string_view bytes, int bankSize, cons
   RowsWanted wanted;
   wanted.firstRow = firstRow;
   const ImportRows read = ReadImportRows(bytes, format, wanted);
-  std::vector<std::string> said = read.notices;
-  said.insert(said.end(), read.skipped.begin(), read.skipped.end());
   std::vector<NamedBank> banks;
-  try {
+  MakeOfRows(read, notices, [&](std::vector<std::string>& said) {
     if (read.rows.empty()) throw CsvError("the file holds no channels");
     banks = read.bankColumns
                 ? NamedBanks(read, &said)
                 : CutBanks(read.rows, std::clamp(bankSize, 1, kHighestChannelCount), name, &said);
-  } catch (const CsvError& error) {
-    ThrowFirstFault(error, read.fault);
-  }
-  if (read.fault) throw *read.fault;
-  said.insert(said.end(), read.summaries.begin(), read.summaries.end());
-  AddNotices(notices, said);
+  });
   return banks;
 }
 
