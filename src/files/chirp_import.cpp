@@ -264,7 +264,10 @@ void MakeOfRows(const ImportRows& read, std::vector<std::string>* notices, Make 
   try {
     make(said);
   } catch (const CsvError& error) {
-    ThrowFirstFault(error, read.fault);
+    // The reading's fault when its line came first, or the banks' names no line and so may
+    // follow from the rows that fault kept from being read.
+    if (read.fault && (error.line == 0 || read.fault->line < error.line)) throw *read.fault;
+    throw;
   }
   if (read.fault) throw *read.fault;
   said.insert(said.end(), read.summaries.begin(), read.summaries.end());

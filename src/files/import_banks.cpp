@@ -129,9 +129,4 @@ std::vector<NamedBank> CutBanks(const std::vector<CsvRow>& rows, int bankSize,
   return banks;
 }
 
-void ThrowFirstFault(const CsvError& found, const std::optional<CsvError>& reading) {
-  if (reading && (found.line == 0 || reading->line < found.line)) throw *reading;
-  throw found;
-}
-
 }  // namespace kelvaro

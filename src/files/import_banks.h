@@ -2,7 +2,6 @@
 // bounds, or the rows cut into banks by their channel numbers.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,5 @@ void MakeBank(const ImportOptions& options, const std::vector<const CsvRow*>& ro
 // with the description "name k"; banks that would hold no channel are left out.
 std::vector<NamedBank> CutBanks(const std::vector<CsvRow>& rows, int bankSize,
                                 const std::string& name, std::vector<std::string>* notices);
-
-// Throws the fault of the earlier line: found, or the reading's fault when that came first (or
-// found names no line, and so may follow from rows the fault kept from being read).
-[[noreturn]] void ThrowFirstFault(const CsvError& found, const std::optional<CsvError>& reading);
 
 }  // namespace kelvaro
