@@ -82,10 +82,9 @@ ImportRows ReadRadioReferenceCsv(std::string_view bytes, const RowsWanted& wante
           fields.Fitted(table.At(named == kAlphaTag && !description.empty() ? kDescription : kTone),
                         other, kOtherWidth, row.notices);
 
-      fields.Text(table.At(kMode), table.Cell(kMode), &row.notices);
-      row.mode = fields.Fitted(
-          table.At(kMode), ModeOfRadioReference(fields.Text(table.At(kMode), table.Cell(kMode))),
-          kModeWidth, row.notices);
+      const std::string mode = fields.Text(table.At(kMode), table.Cell(kMode), &row.notices);
+      row.mode =
+          fields.Fitted(table.At(kMode), ModeOfRadioReference(mode), kModeWidth, row.notices);
       collector.Add(std::move(row));
     }
   } catch (const CsvError& error) {

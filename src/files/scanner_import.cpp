@@ -57,11 +57,10 @@ ImportRows ReadScannerCsv(std::string_view bytes, const RowsWanted& wanted) {
       if (!numbered) row.channel = collector.NextChannel(row.channelPlace);
       row.description =
           fields.Field(table.At(kName), table.Cell(kName), kDescriptionWidth, row.notices);
-      fields.Text(table.At(kModulation), table.Cell(kModulation), &row.notices);
-      row.mode = fields.Fitted(
-          table.At(kModulation),
-          ModeOfModulation(fields.Text(table.At(kModulation), table.Cell(kModulation))), kModeWidth,
-          row.notices);
+      const std::string modulation =
+          fields.Text(table.At(kModulation), table.Cell(kModulation), &row.notices);
+      row.mode = fields.Fitted(table.At(kModulation), ModeOfModulation(modulation), kModeWidth,
+                               row.notices);
 
       // The tone, then L/O for a locked-out channel and PRI for a priority one.
       std::string other = fields.Text(table.At(kTone), ToneText(table.Cell(kTone)), &row.notices);
