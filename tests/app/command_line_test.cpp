@@ -322,12 +322,7 @@ Outcome RunKelvaro(const std::vector<std::string>& arguments, const std::string&
   return outcome;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing::FileBytes;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -415,19 +410,19 @@ TEST_F(CommandLineRun, ExportsToAFileOrStandardOutputAndImportsBack) {
   EXPECT_NE(toOutput.out.find("\r\n5,Fire,460.500000,"), std::string::npos) << toOutput.out;
 
   ASSERT_EQ(RunKelvaro({"export", File("POLICE.#3"), File("police.csv")}).status, 0);
-  EXPECT_EQ(ReadFile(File("police.csv")), toOutput.out);
+  EXPECT_EQ(FileBytes(File("police.csv")), toOutput.out);
 
   const Outcome back = RunKelvaro({"import", File("police.csv"), File("BACK.#3"), "--description",
                                    "Police and fire", "--first-channel", "1", "--channels", "10"});
   EXPECT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(back.out + back.err, "");
-  EXPECT_EQ(ReadFile(File("BACK.#3")), kPoliceFile);
+  EXPECT_EQ(FileBytes(File("BACK.#3")), kPoliceFile);
 }
 
 TEST_F(CommandLineRun, ImportWithoutOptionsNamesTheBankAfterTheFile) {
   ASSERT_EQ(RunKelvaro({"export", File("POLICE.#3"), File("county.fire.csv")}).status, 0);
   ASSERT_EQ(RunKelvaro({"import", File("county.fire.csv"), File("FIRE.#7")}).status, 0);
-  const std::string bank = ReadFile(File("FIRE.#7"));
+  const std::string bank = FileBytes(File("FIRE.#7"));
   EXPECT_EQ(bank.substr(0, bank.find("\r\n1\r\n")), "7,\"county.fire\"\r\n5,1");
 }
 
@@ -437,9 +432,9 @@ TEST_F(CommandLineRun, AnExistingBankFileIsReplacedOnlyWithForce) {
   const Outcome kept = RunKelvaro({"import", File("police.csv"), File("OLD.#3")});
   EXPECT_EQ(kept.status, 1);
   EXPECT_EQ(kept.err, "kelvaro: '" + File("OLD.#3") + "' exists already; --force replaces it\n");
-  EXPECT_EQ(ReadFile(File("OLD.#3")), "old");
+  EXPECT_EQ(FileBytes(File("OLD.#3")), "old");
   EXPECT_EQ(RunKelvaro({"import", File("police.csv"), File("OLD.#3"), "--force"}).status, 0);
-  EXPECT_EQ(ReadFile(File("OLD.#3")).substr(0, 6), "3,\"pol");
+  EXPECT_EQ(FileBytes(File("OLD.#3")).substr(0, 6), "3,\"pol");
 }
 
 TEST_F(CommandLineRun, AnExportNeverReplacesItsOwnBankFile) {
@@ -450,7 +445,7 @@ TEST_F(CommandLineRun, AnExportNeverReplacesItsOwnBankFile) {
                           File("POLICE.#3") +
                           "' itself: the export would replace it\n"
                           "Try 'kelvaro --help'.\n");
-  EXPECT_EQ(ReadFile(File("POLICE.#3")), kPoliceFile);
+  EXPECT_EQ(FileBytes(File("POLICE.#3")), kPoliceFile);
 }
 
 // Bad input: a message that names the file (and the line and column), status 1, nothing written.
@@ -550,7 +545,7 @@ constexpr const char* kAirFile =
 std::map<std::string, std::string> Snapshot(const std::string& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    files[entry.path().filename().string()] = FileBytes(entry.path().string());
   }
   return files;
 }
@@ -581,7 +576,7 @@ TEST_F(CommandLineScanner, SeveralBanksGoIntoOneCsvAndComeBackAsTheSameFiles) {
   std::vector<std::string> toFile = toOutput;
   toFile.push_back("--output=" + File("scanner.csv"));
   ASSERT_EQ(RunKelvaro(toFile).status, 0);
-  EXPECT_EQ(ReadFile(File("scanner.csv")), exported.out);
+  EXPECT_EQ(FileBytes(File("scanner.csv")), exported.out);
 
   const Outcome imported = RunKelvaro({"import", File("scanner.csv"), "--into", File("into")});
   EXPECT_EQ(imported.status, 0) << imported.err;
@@ -836,14 +831,14 @@ TEST_F(CommandLineScanner, ARadiosCsvMergedIntoTheBankKeepsItsTexts) {
                             ": 1 channel changed, 1 kept, 0 not in standard input\n");
   std::string expected = kPoliceFile;
   expected.replace(expected.find("154.135"), 7, "154.145");
-  EXPECT_EQ(ReadFile(bank), expected);
+  EXPECT_EQ(FileBytes(bank), expected);
 
   // Nothing changed: the file as it was.
   const Outcome again = RunKelvaro({"import", "-", bank, "--merge"}, radio);
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, outside + "kelvaro: " + bank +
                            ": 0 channels changed, 2 kept, 0 not in standard input\n");
-  EXPECT_EQ(ReadFile(bank), expected);
+  EXPECT_EQ(FileBytes(bank), expected);
 
   // Channel 5 pasted in CHIRP at the row of channel 2: refused whole, the file as it was.
   WriteFile(File("radio.csv"),
@@ -858,7 +853,7 @@ TEST_F(CommandLineScanner, ARadiosCsvMergedIntoTheBankKeepsItsTexts) {
                 ": nothing merged: a row holds another channel of " + bank +
                 " than its Location, as after a paste in CHIRP, which numbers the pasted memories "
                 "one after another from the row it starts at\n");
-  EXPECT_EQ(ReadFile(bank), expected);
+  EXPECT_EQ(FileBytes(bank), expected);
 }
 
 // Every file below a directory, by its path there, with its bytes; a directory as itself.
@@ -866,7 +861,7 @@ std::map<std::string, std::string> TreeOf(const std::string& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
     const std::string name = std::filesystem::relative(entry.path(), directory).string();
-    files[name] = entry.is_directory() ? "(directory)" : ReadFile(entry.path().string());
+    files[name] = entry.is_directory() ? "(directory)" : FileBytes(entry.path().string());
   }
   return files;
 }
@@ -934,10 +929,10 @@ TEST_F(CommandLineRun, ImportsFromStandardInput) {
                                        "Police and fire", "--first-channel=1", "--channels=10"},
                                       exported.out);
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(ReadFile(File("BACK.#3")), kPoliceFile);
+  EXPECT_EQ(FileBytes(File("BACK.#3")), kPoliceFile);
   const Outcome named = RunKelvaro({"import", "-", File("NAMED.#3")}, "Location,Frequency\n5,1\n");
   EXPECT_EQ(named.status, 0) << named.err;
-  EXPECT_EQ(ReadFile(File("NAMED.#3")).substr(0, 22), "3,\"standard input\"\r\n1,");
+  EXPECT_EQ(FileBytes(File("NAMED.#3")).substr(0, 22), "3,\"standard input\"\r\n1,");
   const Outcome refused = RunKelvaro({"import", "-", File("BAD.#3")}, "Location,Frequency\n1,x\n");
   EXPECT_EQ(refused.err,
             "kelvaro: standard input: line 2, column 2 (Frequency): 'x' is not a "
@@ -960,7 +955,7 @@ TEST_F(CommandLineRun, ARadioReferenceDownloadBecomesABank) {
   EXPECT_EQ(imported.err, "kelvaro: " + File("county.csv") +
                               ": columns not read: Frequency Input, FCC Callsign, PL Input Tone, "
                               "Class Station Code\n");
-  EXPECT_EQ(ReadFile(File("SHERIFF.#2")),
+  EXPECT_EQ(FileBytes(File("SHERIFF.#2")),
             "2,\"county\"\r\n2,1\r\n1\r\n155.475,\"NFM\",\"Sheriff        \"\r\n"
             "\"SO Disp             \",\"PL 103.5 Dispatch        \"\r\n2\r\n"
             "155.595,\"FM \",\"Sheriff        \"\r\n\"SO Tac              \","
@@ -984,11 +979,11 @@ TEST_F(CommandLineRun, AFormatIsForcedByName) {
   WriteFile(File("both.csv"), "Channel,Modulation,Location,Frequency\n7,NFM,3,146.52\n");
   const Outcome chirp = RunKelvaro({"import", File("both.csv"), File("A.#1")});
   EXPECT_EQ(chirp.status, 0) << chirp.err;
-  EXPECT_EQ(ReadFile(File("A.#1")).substr(0, 21), "1,\"both\"\r\n1,3\r\n3\r\n146");
+  EXPECT_EQ(FileBytes(File("A.#1")).substr(0, 21), "1,\"both\"\r\n1,3\r\n3\r\n146");
   const Outcome scanner =
       RunKelvaro({"import", File("both.csv"), File("B.#1"), "--format=scanner"});
   EXPECT_EQ(scanner.status, 0) << scanner.err;
-  EXPECT_EQ(ReadFile(File("B.#1")).substr(0, 29), "1,\"both\"\r\n1,7\r\n7\r\n146.52,\"NFM");
+  EXPECT_EQ(FileBytes(File("B.#1")).substr(0, 29), "1,\"both\"\r\n1,7\r\n7\r\n146.52,\"NFM");
   EXPECT_EQ(scanner.err, "kelvaro: " + File("both.csv") + ": columns not read: Location\n");
 }
 
@@ -1003,7 +998,7 @@ TEST_F(CommandLineRun, ListsOfAnyFormatAreCutIntoBanks) {
   const Outcome imported =
       RunKelvaro({"import", File("bookmarks.csv"), "--into=" + File("banks"), "--bank-size=20"});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(ReadFile(File("banks/BANK1.#1")).substr(0, 63),
+  EXPECT_EQ(FileBytes(File("banks/BANK1.#1")).substr(0, 63),
             "1,\"bookmarks 1\"\r\n20,21\r\n21\r\n446.25625,\"NFM\",\"PMR            \"\r\n");
   EXPECT_TRUE(std::filesystem::exists(File("banks/BANK0.#0")));
 }

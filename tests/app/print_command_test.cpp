@@ -14,6 +14,7 @@
 #include "print/stream.h"
 #include "support/cups_server.h"
 #include "support/memory_stream.h"
+#include "support/temp_dir.h"
 
 namespace kelvaro {
 namespace {
@@ -29,12 +30,7 @@ Outcome Print(const PrintOptions& options) {
       [&](std::FILE* out, std::FILE* err) { return RunPrint(options, out, err); });
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing::FileBytes;
 
 PrintOptions Cards(const std::string& bankFile, int channelsPerCard) {
   PrintOptions options;
@@ -59,7 +55,7 @@ TEST(Print, WritesTheCardsAsUtf8TextOrAsTheRawBytesWithoutAPrintServer) {
   const Outcome text = Print(options);
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out + text.err, "");
-  const std::string cards = ReadFile(scanner.file("cards.txt"));
+  const std::string cards = FileBytes(scanner.file("cards.txt"));
   EXPECT_EQ(cards.rfind("╔═══╤═════", 0), 0u) << cards;
   EXPECT_NE(cards.find("║   │     BANK # 3      DESCRIPTION: City police"), std::string::npos);
   EXPECT_NE(cards.find("║   │   1 │ 460.025 │NFM │CITY HALL ANN│POLICE DISPATCH NORT│PRIMARY "
@@ -74,18 +70,18 @@ TEST(Print, WritesTheCardsAsUtf8TextOrAsTheRawBytesWithoutAPrintServer) {
   options.output = scanner.file("cards.prn");
   ASSERT_EQ(Print(options).status, 0);
   const testing::Bank police = testing::scanner::Police();
-  EXPECT_EQ(ReadFile(scanner.file("cards.prn")), CardStream(police.header, *police.row, 10));
-  EXPECT_EQ(PrintoutBytes(ReadFile(scanner.file("cards.prn")), false), cards);
+  EXPECT_EQ(FileBytes(scanner.file("cards.prn")), CardStream(police.header, *police.row, 10));
+  EXPECT_EQ(PrintoutBytes(FileBytes(scanner.file("cards.prn")), false), cards);
 
   options.output = "-";
   const Outcome toOutput = Print(options);
   EXPECT_EQ(toOutput.status, 0);
-  EXPECT_EQ(toOutput.out, ReadFile(scanner.file("cards.prn")));
+  EXPECT_EQ(toOutput.out, FileBytes(scanner.file("cards.prn")));
 }
 
 TEST(Print, NeverWritesOverItsBankFileNorWithoutABankFile) {
   ScannerDirectory scanner;
-  const std::string before = ReadFile(scanner.file("POLICE.#3"));
+  const std::string before = FileBytes(scanner.file("POLICE.#3"));
   PrintOptions options = Report(scanner.file("POLICE.#3"));
   options.output = scanner.path() + "/./POLICE.#3";
   const Outcome same = Print(options);
@@ -93,7 +89,7 @@ TEST(Print, NeverWritesOverItsBankFileNorWithoutABankFile) {
   EXPECT_EQ(same.err, "kelvaro: '" + scanner.path() + "/./POLICE.#3' is the bank file '" +
                           scanner.file("POLICE.#3") +
                           "' itself: the printout would replace it\nTry 'kelvaro --help'.\n");
-  EXPECT_EQ(ReadFile(scanner.file("POLICE.#3")), before);
+  EXPECT_EQ(FileBytes(scanner.file("POLICE.#3")), before);
 
   options = Report(scanner.file("NONE.#3"));
   options.output = scanner.file("report.txt");
@@ -148,7 +144,7 @@ class PrintToQueue : public ::testing::Test {
     options.output = scanner_.file("printout");
     options.raw = raw;
     ASSERT_EQ(Print(options).status, 0);
-    EXPECT_EQ(ReadFile(scanner_.file("printout")), job->bytes);
+    EXPECT_EQ(FileBytes(scanner_.file("printout")), job->bytes);
   }
 
   static std::unique_ptr<CupsServer> server_;

@@ -16,20 +16,15 @@
 #include "print/stream.h"
 #include "support/child_output.h"
 #include "support/cups_server.h"
+#include "support/temp_dir.h"
 #include "support/user_tmpfs.h"
 
 namespace kelvaro {
 namespace {
 
+using testing::FileBytes;
 using testing::Outcome;
 using testing::UserTmpfs;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 constexpr const char* kNoServer = "/nonexistent/kelvaro-no-cups.sock";
 
@@ -139,13 +134,13 @@ TEST_F(BankCommands, PrintWritesTheCardsWithoutAnyPrintServer) {
   EXPECT_EQ(text.out + text.err, "");
   const testing::Bank police = testing::scanner::Police();
   const std::string stream = CardStream(police.header, *police.row, 10);
-  const std::string cards = Read(tmpfs.file("cards.txt"));
+  const std::string cards = FileBytes(tmpfs.file("cards.txt"));
   EXPECT_EQ(cards.rfind("╔═══╤", 0), 0u) << cards;
   EXPECT_EQ(cards.back(), '\f');
 
   const Outcome raw = Run({"print", "POLICE.#3", "--cards=10", "--output=cards.prn", "--raw"});
   EXPECT_EQ(raw.status, 0) << raw.err;
-  EXPECT_EQ(Read(tmpfs.file("cards.prn")), stream);
+  EXPECT_EQ(FileBytes(tmpfs.file("cards.prn")), stream);
 
   const Outcome toOutput = Run({"print", "POLICE.#3", "--report", "--output=-"});
   EXPECT_EQ(toOutput.status, 0) << toOutput.err;
@@ -170,7 +165,7 @@ TEST_F(BankCommands, PrintSendsTheCardsToTheDefaultQueueAsTheProgramSendsThem) {
   const testing::Bank police = testing::scanner::Police();
   EXPECT_EQ(job->bytes, CardStream(police.header, *police.row, 5));
   ASSERT_EQ(Run({"print", "POLICE.#3", "--cards=5", "--raw", "--output=cards.prn"}).status, 0);
-  EXPECT_EQ(Read(tmpfs.file("cards.prn")), job->bytes);
+  EXPECT_EQ(FileBytes(tmpfs.file("cards.prn")), job->bytes);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "e2e/binary_as_user.h"
 #include "support/as_user.h"
 #include "support/child_output.h"
+#include "support/temp_dir.h"
 #include "support/user_tmpfs.h"
 
 namespace kelvaro {
@@ -31,12 +32,7 @@ using testing::UserTmpfs;
 using testing::Capture;
 using testing::Outcome;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing::FileBytes;
 
 // Names in "/" the command line could have made by taking "/" for the current directory.
 std::vector<std::string> StrayFilesInRoot() {
@@ -104,16 +100,16 @@ TEST_F(CommandLineUsers, BareNamesAreInTheCurrentDirectory) {
   Write(tmpfs.file("POLICE.#3"), kBank);
   const Outcome exported = Run({"export", "POLICE.#3", "police.csv"});
   EXPECT_EQ(exported.status, 0) << exported.err;
-  EXPECT_NE(Read(tmpfs.file("police.csv")).find("154.135000"), std::string::npos);
+  EXPECT_NE(FileBytes(tmpfs.file("police.csv")).find("154.135000"), std::string::npos);
 
   const Outcome imported = Run({"import", "police.csv", "BACK.#3", "--description=Police",
                                 "--first-channel=1", "--channels=2"});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(Read(tmpfs.file("BACK.#3")), kBank);
+  EXPECT_EQ(FileBytes(tmpfs.file("BACK.#3")), kBank);
   const Outcome again = Run({"import", "police.csv", "BACK.#3", "--force", "--description=Police",
                              "--first-channel=1", "--channels=2"});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(Read(tmpfs.file("BACK.#3")), kBank);
+  EXPECT_EQ(FileBytes(tmpfs.file("BACK.#3")), kBank);
 
   EXPECT_EQ(Names(tmpfs.path()), (std::set<std::string>{"BACK.#3", "POLICE.#3", "police.csv"}));
   EXPECT_EQ(StrayFilesInRoot(), std::vector<std::string>{});
@@ -154,7 +150,7 @@ TEST_F(CommandLineUsers, LinksLeadToTheirTargetsAndStay) {
     const Outcome outcome = c.import ? Run({"import", "police.csv", c.link, "--force"})
                                      : Run({"export", "POLICE.#3", c.link});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::string written = Read(tmpfs.file(c.real));
+    const std::string written = FileBytes(tmpfs.file(c.real));
     EXPECT_NE(written, "old");
     EXPECT_NE(written.find(c.import ? "DISPATCH" : "154.135000"), std::string::npos) << written;
     EXPECT_TRUE(IsLink(tmpfs.file(c.link), c.target));
@@ -185,7 +181,7 @@ TEST_F(CommandLineUsers, AnotherUsersLinkInASharedDirectoryIsRefused) {
     const Outcome refused = Run({"import", tmpfs.file("police.csv"), name, "--force"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("Permission denied"), std::string::npos) << refused.err;
-    EXPECT_EQ(Read(tmpfs.file("PROFILE.#1")), profile);
+    EXPECT_EQ(FileBytes(tmpfs.file("PROFILE.#1")), profile);
     EXPECT_TRUE(IsLink(shared + "/TRAP.#1", tmpfs.file("PROFILE.#1")));
     EXPECT_EQ(Names(shared), std::set<std::string>{"TRAP.#1"});
   }
@@ -193,7 +189,7 @@ TEST_F(CommandLineUsers, AnotherUsersLinkInASharedDirectoryIsRefused) {
   Link(tmpfs.file("PROFILE.#1"), shared + "/MINE.#1");
   const Outcome own = Run({"import", "police.csv", shared + "/MINE.#1", "--force"});
   EXPECT_EQ(own.status, 0) << own.err;
-  EXPECT_NE(Read(tmpfs.file("PROFILE.#1")), profile);
+  EXPECT_NE(FileBytes(tmpfs.file("PROFILE.#1")), profile);
   EXPECT_TRUE(IsLink(shared + "/MINE.#1", tmpfs.file("PROFILE.#1")));
 }
 
@@ -278,7 +274,7 @@ TEST_F(CommandLineUsers, AnImportKeepsTheFilesAcl) {
 
   const Outcome imported = Run({"import", "police.csv", "SHARED.#1", "--force"});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_NE(Read(file).find("DISPATCH"), std::string::npos);
+  EXPECT_NE(FileBytes(file).find("DISPATCH"), std::string::npos);
   std::string after;
   ASSERT_TRUE(Capture("getfacl --omit-header --numeric " + file, after)) << after;
   EXPECT_EQ(after, before);

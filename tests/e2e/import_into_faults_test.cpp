@@ -26,19 +26,14 @@
 
 #include "bank/bank.h"
 #include "files/bankfile.h"
+#include "support/temp_dir.h"
 #include "support/user_tmpfs.h"
 
 namespace kelvaro {
 namespace {
 
+using testing::FileBytes;
 using testing::UserTmpfs;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The names and bytes of every file in a directory; empty when there is no directory.
 using Snapshot = std::map<std::string, std::string>;
@@ -46,7 +41,7 @@ Snapshot SnapshotOf(const std::string& directory) {
   Snapshot files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    files[entry.path().filename().string()] = Read(entry.path().string());
+    files[entry.path().filename().string()] = FileBytes(entry.path().string());
   }
   return files;
 }
@@ -179,7 +174,7 @@ class ImportIntoFaults : public ::testing::Test {
     ASSERT_EQ(UserTmpfs::As([&] {
                 std::filesystem::create_directories(std::filesystem::path(path).parent_path());
                 std::ofstream(path, std::ios::binary) << bytes;
-                return Read(path) == bytes ? std::string() : "cannot write " + path;
+                return FileBytes(path) == bytes ? std::string() : "cannot write " + path;
               }),
               "");
   }
