@@ -84,6 +84,9 @@ ImportRows ReadSdrppBookmarks(std::string_view bytes, const RowsWanted& wanted) 
     throw CsvError("line " +
                    std::to_string(LineOfOffset(bytes, static_cast<std::ptrdiff_t>(error.byte))) +
                    ": the file is not JSON as SDR++ writes it");
+  } catch (const Json::exception&) {
+    // A number beyond a double's range.
+    throw CsvError("the file is not JSON as SDR++ writes it: it holds a number too large");
   }
   if (!root.is_object() || !root.contains("lists") || !root["lists"].is_object()) {
     throw CsvError("the file is no list of SDR++'s bookmarks: it holds no object \"lists\"");

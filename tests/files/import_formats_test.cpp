@@ -315,6 +315,8 @@ TEST(ImportFormats, RefusesWhatTheChannelsCannotHold) {
       {"{\"lists\": [1, 2]}",
        "the file is no list of SDR++'s bookmarks: it holds no object \"lists\"", 0, 0},
       {"{\"lists\": {\n\"A\": }}", "line 2: the file is not JSON as SDR++ writes it", 0, 0},
+      {"{\"lists\": {\"A\": {\"bookmarks\": {\"B\": {\"frequency\": 1e499999}}}}}",
+       "the file is not JSON as SDR++ writes it: it holds a number too large", 0, 0},
       {"Name,Tone\nA,1\n",
        "line 1: the header line names no Frequency column, and the file is in none of the other "
        "formats the import reads (--format=chirp, radioreference, scanner, gqrx, sdrpp, sdrsharp)",
